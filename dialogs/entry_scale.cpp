@@ -1,0 +1,17 @@
+#include <cstdio>
+
+#include "dialogs/frame.h"
+
+namespace vyn::dialogs {
+
+int runEntry(const Args&) {
+  std::fputs("Vyn-dialogs: this dialog is not available yet\n", stderr);
+  return 255;
+}
+
+int runScale(const Args&) {
+  std::fputs("Vyn-dialogs: this dialog is not available yet\n", stderr);
+  return 255;
+}
+
+} // namespace vyn::dialogs

@@ -1,0 +1,57 @@
+// What every dialog shares: the dialog text and its label, the timeout, the
+// frame that a runner builds its dialog in, the mapping of the dialog's
+// response to the exit status and the printing of the result line.
+#pragma once
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/container.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include "dialogs/dialogs.h"
+
+namespace vyn::dialogs {
+
+// The response that a dialog gives itself when --timeout runs out.
+constexpr int RESPONSE_TIMEOUT = 5;
+
+// Translates backslash-n, backslash-t and a doubled backslash; every other
+// byte, a lone backslash included, passes unchanged.
+Glib::ustring unescape(const Glib::ustring& text);
+
+// True when markup is allowed and Pango parses the text as markup.
+bool useMarkup(const Args& args, const Glib::ustring& text);
+
+// Packs the dialog text as the first child of box; null when it is empty.
+Gtk::Label* makeLabel(const Args& args, Gtk::Box& box);
+
+// Turns off line wrapping on every label inside container, at any depth.
+void unwrapLabels(Gtk::Container& container);
+
+// Makes the dialog answer itself with RESPONSE_TIMEOUT after --timeout.
+void setupTimeout(Gtk::Dialog& dialog, const Args& args);
+
+// The frame, in the order a runner takes it:
+// title (or defaultTitle), the size rule and centring.
+void frameWindow(Gtk::Window& window, const Args& args,
+                 const Glib::ustring& defaultTitle);
+// Content-area spacing and border, then the dialog text label.
+Gtk::Label* frameContent(Gtk::Dialog& dialog, const Args& args);
+// Cancel then OK (okDefault unless --ok-label), OK the default response.
+void addCancelOk(Gtk::Dialog& dialog, const Args& args,
+                 const Glib::ustring& okDefault = "_OK");
+// Arms the timeout, shows the dialog and runs its modal loop.
+int runFrame(Gtk::Dialog& dialog, const Args& args);
+
+enum class Accept { OkOrYes, OkOnly };
+// 0 for an accepted response, 5 for the timeout, 1 for anything else.
+int exitStatus(int response, Accept accept = Accept::OkOrYes);
+
+// Writes the result line to stdout and flushes it. Returns the exit status:
+// 0, or 255 with a message when the answer could not be written.
+int printResult(const Glib::ustring& line);
+int printResult(int value);
+
+} // namespace vyn::dialogs
