@@ -62,11 +62,11 @@ struct Args {
 };
 
 // Exit statuses: 0 OK or Yes, 1 Cancel, No or closed, 5 timed out, 255 error.
-int runMessage(const Args& args);
-int runProgress(const Args& args);
-int runFileSelection(const Args& args);
-int runEntry(const Args& args);
-int runList(const Args& args);
-int runScale(const Args& args);
+int runMessage(const Args &args);
+int runProgress(const Args &args);
+int runFileSelection(const Args &args);
+int runEntry(const Args &args);
+int runList(const Args &args);
+int runScale(const Args &args);
 
 } // namespace vyn::dialogs

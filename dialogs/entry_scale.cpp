@@ -4,12 +4,12 @@
 
 namespace vyn::dialogs {
 
-int runEntry(const Args&) {
+int runEntry(const Args &) {
   std::fputs("Vyn-dialogs: this dialog is not available yet\n", stderr);
   return 255;
 }
 
-int runScale(const Args&) {
+int runScale(const Args &) {
   std::fputs("Vyn-dialogs: this dialog is not available yet\n", stderr);
   return 255;
 }

@@ -4,7 +4,7 @@
 
 namespace vyn::dialogs {
 
-int runFileSelection(const Args&) {
+int runFileSelection(const Args &) {
   std::fputs("Vyn-dialogs: this dialog is not available yet\n", stderr);
   return 255;
 }

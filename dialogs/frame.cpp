@@ -23,8 +23,8 @@ int writeLine(int written) {
 
 } // namespace
 
-Glib::ustring unescape(const Glib::ustring& text) {
-  const std::string& in = text.raw();
+Glib::ustring unescape(const Glib::ustring &text) {
+  const std::string &in = text.raw();
   std::string out;
   out.reserve(in.size());
   for (std::size_t i = 0; i < in.size(); ++i) {
@@ -41,10 +41,10 @@ Glib::ustring unescape(const Glib::ustring& text) {
   return out;
 }
 
-bool useMarkup(const Args& args, const Glib::ustring& text) {
+bool useMarkup(const Args &args, const Glib::ustring &text) {
   if (args.noMarkup)
     return false;
-  GError* error = nullptr;
+  GError *error = nullptr;
   const bool parsed = pango_parse_markup(text.c_str(), -1, 0, nullptr, nullptr,
                                          nullptr, &error);
   if (error)
@@ -52,11 +52,11 @@ bool useMarkup(const Args& args, const Glib::ustring& text) {
   return parsed;
 }
 
-Gtk::Label* makeLabel(const Args& args, Gtk::Box& box) {
+Gtk::Label *makeLabel(const Args &args, Gtk::Box &box) {
   if (args.text.empty())
     return nullptr;
   const Glib::ustring text = unescape(args.text);
-  auto* label = Gtk::manage(new Gtk::Label());
+  auto *label = Gtk::manage(new Gtk::Label());
   if (useMarkup(args, text))
     label->set_markup(text);
   else
@@ -68,16 +68,16 @@ Gtk::Label* makeLabel(const Args& args, Gtk::Box& box) {
   return label;
 }
 
-void unwrapLabels(Gtk::Container& container) {
-  for (Gtk::Widget* child : container.get_children()) {
-    if (auto* label = dynamic_cast<Gtk::Label*>(child))
+void unwrapLabels(Gtk::Container &container) {
+  for (Gtk::Widget *child : container.get_children()) {
+    if (auto *label = dynamic_cast<Gtk::Label *>(child))
       label->set_line_wrap(false);
-    else if (auto* inner = dynamic_cast<Gtk::Container*>(child))
+    else if (auto *inner = dynamic_cast<Gtk::Container *>(child))
       unwrapLabels(*inner);
   }
 }
 
-void setupTimeout(Gtk::Dialog& dialog, const Args& args) {
+void setupTimeout(Gtk::Dialog &dialog, const Args &args) {
   if (args.timeout <= 0)
     return;
   // The dialog is trackable: the slot dies with it, and no main loop runs
@@ -86,23 +86,23 @@ void setupTimeout(Gtk::Dialog& dialog, const Args& args) {
       [&dialog] { dialog.response(RESPONSE_TIMEOUT); }, args.timeout);
 }
 
-void frameWindow(Gtk::Window& window, const Args& args,
-                 const Glib::ustring& defaultTitle) {
+void frameWindow(Gtk::Window &window, const Args &args,
+                 const Glib::ustring &defaultTitle) {
   window.set_title(args.title.empty() ? defaultTitle : args.title);
   if (args.width > 0 || args.height > 0)
     window.set_default_size(args.width, args.height);
   window.set_position(Gtk::WIN_POS_CENTER);
 }
 
-Gtk::Label* frameContent(Gtk::Dialog& dialog, const Args& args) {
-  Gtk::Box* content = dialog.get_content_area();
+Gtk::Label *frameContent(Gtk::Dialog &dialog, const Args &args) {
+  Gtk::Box *content = dialog.get_content_area();
   content->set_spacing(12);
   content->set_border_width(12);
   return makeLabel(args, *content);
 }
 
-void addCancelOk(Gtk::Dialog& dialog, const Args& args,
-                 const Glib::ustring& okDefault) {
+void addCancelOk(Gtk::Dialog &dialog, const Args &args,
+                 const Glib::ustring &okDefault) {
   dialog.add_button(args.cancelLabel.empty() ? "_Cancel" : args.cancelLabel,
                     Gtk::RESPONSE_CANCEL);
   dialog.add_button(args.okLabel.empty() ? okDefault : args.okLabel,
@@ -110,7 +110,7 @@ void addCancelOk(Gtk::Dialog& dialog, const Args& args,
   dialog.set_default_response(Gtk::RESPONSE_OK);
 }
 
-int runFrame(Gtk::Dialog& dialog, const Args& args) {
+int runFrame(Gtk::Dialog &dialog, const Args &args) {
   setupTimeout(dialog, args);
   dialog.show_all();
   dialog.present();
@@ -124,7 +124,7 @@ int exitStatus(int response, Accept accept) {
   return response == RESPONSE_TIMEOUT ? 5 : 1;
 }
 
-int printResult(const Glib::ustring& line) {
+int printResult(const Glib::ustring &line) {
   return writeLine(std::printf("%s\n", line.c_str()));
 }
 

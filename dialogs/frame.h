@@ -19,31 +19,31 @@ constexpr int RESPONSE_TIMEOUT = 5;
 
 // Translates backslash-n, backslash-t and a doubled backslash; every other
 // byte, a lone backslash included, passes unchanged.
-Glib::ustring unescape(const Glib::ustring& text);
+Glib::ustring unescape(const Glib::ustring &text);
 
 // True when markup is allowed and Pango parses the text as markup.
-bool useMarkup(const Args& args, const Glib::ustring& text);
+bool useMarkup(const Args &args, const Glib::ustring &text);
 
 // Packs the dialog text as the first child of box; null when it is empty.
-Gtk::Label* makeLabel(const Args& args, Gtk::Box& box);
+Gtk::Label *makeLabel(const Args &args, Gtk::Box &box);
 
 // Turns off line wrapping on every label inside container, at any depth.
-void unwrapLabels(Gtk::Container& container);
+void unwrapLabels(Gtk::Container &container);
 
 // Makes the dialog answer itself with RESPONSE_TIMEOUT after --timeout.
-void setupTimeout(Gtk::Dialog& dialog, const Args& args);
+void setupTimeout(Gtk::Dialog &dialog, const Args &args);
 
 // The frame, in the order a runner takes it:
 // title (or defaultTitle), the size rule and centring.
-void frameWindow(Gtk::Window& window, const Args& args,
-                 const Glib::ustring& defaultTitle);
+void frameWindow(Gtk::Window &window, const Args &args,
+                 const Glib::ustring &defaultTitle);
 // Content-area spacing and border, then the dialog text label.
-Gtk::Label* frameContent(Gtk::Dialog& dialog, const Args& args);
+Gtk::Label *frameContent(Gtk::Dialog &dialog, const Args &args);
 // Cancel then OK (okDefault unless --ok-label), OK the default response.
-void addCancelOk(Gtk::Dialog& dialog, const Args& args,
-                 const Glib::ustring& okDefault = "_OK");
+void addCancelOk(Gtk::Dialog &dialog, const Args &args,
+                 const Glib::ustring &okDefault = "_OK");
 // Arms the timeout, shows the dialog and runs its modal loop.
-int runFrame(Gtk::Dialog& dialog, const Args& args);
+int runFrame(Gtk::Dialog &dialog, const Args &args);
 
 enum class Accept { OkOrYes, OkOnly };
 // 0 for an accepted response, 5 for the timeout, 1 for anything else.
@@ -51,7 +51,7 @@ int exitStatus(int response, Accept accept = Accept::OkOrYes);
 
 // Writes the result line to stdout and flushes it. Returns the exit status:
 // 0, or 255 with a message when the answer could not be written.
-int printResult(const Glib::ustring& line);
+int printResult(const Glib::ustring &line);
 int printResult(int value);
 
 } // namespace vyn::dialogs

@@ -24,7 +24,7 @@ namespace vyn::dialogs {
 
 namespace {
 
-const char* const usageText =
+const char *const usageText =
     "Usage: Vyn-dialogs <dialog> [options] [rows...]\n"
     "\n"
     "Shows one dialog for a shell script and reports the answer. Dialogs:\n"
@@ -50,22 +50,22 @@ const char* const usageText =
     "\n"
     "Exit status: 0 OK/yes, 1 cancel/no/closed, 5 timeout, 255 error.\n";
 
-[[noreturn]] void fail(const std::string& message) {
+[[noreturn]] void fail(const std::string &message) {
   std::fprintf(stderr, "Vyn-dialogs: %s\n", message.c_str());
   std::exit(255);
 }
 
-void setKind(Args& args, Kind kind) {
+void setKind(Args &args, Kind kind) {
   if (args.kind != Kind::None && args.kind != kind)
     fail("only one dialog type can be given");
   args.kind = kind;
 }
 
 // strtol rules in base 10; the number must fill the whole text.
-bool readInt(const std::string& text, int& result) {
+bool readInt(const std::string &text, int &result) {
   if (text.empty())
     return false;
-  char* end = nullptr;
+  char *end = nullptr;
   errno = 0;
   const long number = std::strtol(text.c_str(), &end, 10);
   if (end == text.c_str() || *end != '\0')
@@ -74,7 +74,7 @@ bool readInt(const std::string& text, int& result) {
   return true;
 }
 
-Args parse(int argc, char** argv) {
+Args parse(int argc, char **argv) {
   Args args;
   int index = 1;
   std::string name;
@@ -97,7 +97,7 @@ Args parse(int argc, char** argv) {
   };
   auto takeDouble = [&]() -> double {
     const std::string text = takeValue();
-    char* end = nullptr;
+    char *end = nullptr;
     const double number = std::strtod(text.c_str(), &end);
     if (text.empty() || end == text.c_str() || *end != '\0')
       fail("invalid number for --" + name + ": " + text);
@@ -114,20 +114,20 @@ Args parse(int argc, char** argv) {
       setKind(args, kind);
     };
   };
-  auto flag = [&](bool& field) {
+  auto flag = [&](bool &field) {
     return [&] {
       forbidValue();
       field = true;
     };
   };
-  auto text = [&](Glib::ustring& field) {
+  auto text = [&](Glib::ustring &field) {
     return [&] { field = takeValue(); };
   };
-  auto texts = [&](std::vector<Glib::ustring>& field) {
+  auto texts = [&](std::vector<Glib::ustring> &field) {
     return [&] { field.emplace_back(takeValue()); };
   };
-  auto integer = [&](int& field) { return [&] { field = takeInt(); }; };
-  auto real = [&](double& field) { return [&] { field = takeDouble(); }; };
+  auto integer = [&](int &field) { return [&] { field = takeInt(); }; };
+  auto real = [&](double &field) { return [&] { field = takeDouble(); }; };
   auto ignoredFlag = [&] { forbidValue(); };
   auto ignoredText = [&] { takeValue(); };
 
@@ -173,8 +173,7 @@ Args parse(int argc, char** argv) {
          const std::string value = takeValue();
          if (value == "ALL" || value == "all") {
            args.printColumn = 0;
-         } else if (!readInt(value, args.printColumn) ||
-                    args.printColumn < 1) {
+         } else if (!readInt(value, args.printColumn) || args.printColumn < 1) {
            fail("invalid value for --print-column: " + value);
          }
        }},
@@ -242,15 +241,15 @@ void reopenClosedStandardStreams() {
 
 // The toolkit reports every dialog without a parent window; a dialog of this
 // program never has one.
-void dropParentlessDialogNotice(const gchar* domain, GLogLevelFlags level,
-                                const gchar* message, gpointer) {
+void dropParentlessDialogNotice(const gchar *domain, GLogLevelFlags level,
+                                const gchar *message, gpointer) {
   if (std::strcmp(message, "GtkDialog mapped without a transient parent. "
                            "This is discouraged.") == 0)
     return;
   g_log_default_handler(domain, level, message, nullptr);
 }
 
-int dispatch(const Args& args) {
+int dispatch(const Args &args) {
   switch (args.kind) {
   case Kind::Progress:
     return runProgress(args);
@@ -271,7 +270,7 @@ int dispatch(const Args& args) {
 
 } // namespace vyn::dialogs
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   using namespace vyn::dialogs;
   reopenClosedStandardStreams();
   const Args args = parse(argc, argv);
@@ -280,9 +279,9 @@ int main(int argc, char** argv) {
     return 255;
   }
 
-  char* programName = argc > 0 ? argv[0] : const_cast<char*>("Vyn-dialogs");
-  char* toolkitArgv[] = {programName, nullptr};
-  char** toolkitArgvPointer = toolkitArgv;
+  char *programName = argc > 0 ? argv[0] : const_cast<char *>("Vyn-dialogs");
+  char *toolkitArgv[] = {programName, nullptr};
+  char **toolkitArgvPointer = toolkitArgv;
   int toolkitArgc = 1;
 
   Glib::init();
@@ -291,7 +290,7 @@ int main(int argc, char** argv) {
     // The toolkit would end the process with status 1 itself, which a
     // script reads as "No".
     if (!gtk_init_check(&toolkitArgc, &toolkitArgvPointer)) {
-      const char* display = std::getenv("DISPLAY");
+      const char *display = std::getenv("DISPLAY");
       std::fprintf(stderr, "Vyn-dialogs: cannot open display: %s\n",
                    display ? display : "");
       return 255;
@@ -301,7 +300,7 @@ int main(int argc, char** argv) {
                       nullptr);
     applyTheme(programName);
     return dispatch(args);
-  } catch (const Glib::Error& error) {
+  } catch (const Glib::Error &error) {
     std::fprintf(stderr, "Vyn-dialogs: %s\n", error.what().c_str());
     return 255;
   }

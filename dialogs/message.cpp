@@ -10,7 +10,7 @@ namespace {
 
 struct MessageLook {
   Gtk::MessageType type;
-  const char* defaultTitle;
+  const char *defaultTitle;
 };
 
 MessageLook lookOf(Kind kind) {
@@ -26,13 +26,13 @@ MessageLook lookOf(Kind kind) {
   }
 }
 
-Glib::ustring labelOr(const Glib::ustring& label, const char* fallback) {
+Glib::ustring labelOr(const Glib::ustring &label, const char *fallback) {
   return label.empty() ? Glib::ustring(fallback) : label;
 }
 
 } // namespace
 
-int runMessage(const Args& args) {
+int runMessage(const Args &args) {
   const MessageLook look = lookOf(args.kind);
   const Glib::ustring message = unescape(args.text);
   Gtk::MessageDialog dialog(message, useMarkup(args, message), look.type,

@@ -4,7 +4,7 @@
 
 namespace vyn::dialogs {
 
-int runProgress(const Args&) {
+int runProgress(const Args &) {
   std::fputs("Vyn-dialogs: this dialog is not available yet\n", stderr);
   return 255;
 }

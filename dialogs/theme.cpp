@@ -2,6 +2,6 @@
 
 namespace vyn::dialogs {
 
-void applyTheme(const char*) {}
+void applyTheme(const char *) {}
 
 } // namespace vyn::dialogs

@@ -5,6 +5,6 @@
 namespace vyn::dialogs {
 
 // Runs once, after the toolkit has started and before any window exists.
-void applyTheme(const char* argv0);
+void applyTheme(const char *argv0);
 
 } // namespace vyn::dialogs

@@ -2,6 +2,6 @@
 
 namespace vyn::utils {
 
-Glib::ustring getExecutablePath(const char*) { return "."; }
+Glib::ustring getExecutablePath(const char *) { return "."; }
 
 } // namespace vyn::utils

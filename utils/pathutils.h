@@ -6,6 +6,6 @@
 namespace vyn::utils {
 
 // The directory that holds the running executable.
-Glib::ustring getExecutablePath(const char* argv0);
+Glib::ustring getExecutablePath(const char *argv0);
 
 } // namespace vyn::utils

@@ -7,8 +7,8 @@ namespace {
 
 TEST(Unescape, TranslatesTheThreeSequencesAndNothingElse) {
   const struct {
-    const char* in;
-    const char* out;
+    const char *in;
+    const char *out;
   } cases[] = {
       {"a\\nb", "a\nb"},
       {"\\t", "\t"},
@@ -22,7 +22,7 @@ TEST(Unescape, TranslatesTheThreeSequencesAndNothingElse) {
       {"\\\\\\n", "\\\n"},
       {"\\q\\n", "\\q\n"},
   };
-  for (const auto& c : cases)
+  for (const auto &c : cases)
     EXPECT_EQ(unescape(c.in).raw(), c.out) << "input: " << c.in;
 }
 
@@ -53,7 +53,7 @@ TEST(ExitStatus, MapsResponses) {
       {Gtk::RESPONSE_DELETE_EVENT, Accept::OkOrYes, 1},
       {42, Accept::OkOrYes, 1},
   };
-  for (const auto& c : cases)
+  for (const auto &c : cases)
     EXPECT_EQ(exitStatus(c.response, c.accept), c.status)
         << "response " << c.response;
 }
