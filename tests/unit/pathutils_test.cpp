@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <glib.h>
+#include <glibmm/fileutils.h>
+
+#include "utils/pathutils.h"
+
+namespace vyn::utils {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory per test, removed with everything in it afterwards.
+class TempDir : public ::testing::Test {
+protected:
+  void SetUp() override {
+    gchar *made = g_dir_make_tmp("pathutils-XXXXXX", nullptr);
+    ASSERT_NE(made, nullptr);
+    dir = made;
+    g_free(made);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string path(const std::string &name) const { return dir + "/" + name; }
+  void writeFile(const std::string &name, const std::string &text) const {
+    std::ofstream(path(name)) << text;
+  }
+  std::string readFile(const std::string &name) const {
+    std::ifstream in(path(name));
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // name0 -> name1 -> ... -> name<count-1> -> end, every target relative.
+  void makeChain(const std::string &name, int count,
+                 const std::string &end) const {
+    for (int i = 0; i < count; ++i) {
+      const std::string target =
+          i + 1 < count ? name + std::to_string(i + 1) : end;
+      fs::create_symlink(target, path(name + std::to_string(i)));
+    }
+  }
+
+  std::string dir;
+};
+
+TEST(Extension, TakesOnlyTheBaseNamesLastDotWithNoBlankAfterIt) {
+  const struct {
+    const char *path;
+    const char *withoutExtension;
+    const char *extension;
+  } cases[] = {
+      {"photos.d/readme", "photos.d/readme", ""},
+      {"a/img.tar.gz", "a/img.tar", "gz"},
+      {"a/name.", "a/name", ""},
+      {"a/.profile", "a/", "profile"},
+      {".bashrc", "", "bashrc"},
+      {"a/my photo.jpg", "a/my photo", "jpg"},
+      {"a/x.b c", "a/x.b c", ""},
+      {"a/x.b\tc", "a/x.b\tc", ""},
+      {"a/x.b\nc", "a/x.b\nc", ""},
+      {"a/x.b\rc", "a/x.b\rc", ""},
+      {"a/x.b\fc", "a/x.b\fc", ""},
+      {"a/x.b\vc", "a/x.b\vc", ""},
+      {"a/x.b\xc2\xa0"
+       "c",
+       "a/x",
+       "b\xc2\xa0"
+       "c"},
+      {"\xc3\xa9t\xc3\xa9/\xc3\xbc.raw", "\xc3\xa9t\xc3\xa9/\xc3\xbc", "raw"},
+      {"noext", "noext", ""},
+      {"", "", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string("path: ") + c.path);
+    EXPECT_EQ(removeExtension(c.path).raw(), c.withoutExtension);
+    EXPECT_EQ(getExtension(c.path).raw(), c.extension);
+  }
+}
+
+using ListFile = TempDir;
+
+TEST_F(ListFile, FindsTheNameInAnyCaseAndKeepsItsSpelling) {
+  writeFile("other.txt", "");
+  writeFile("VynList.TXT", "a\n");
+  EXPECT_EQ(findVYNListFile(dir), path("VynList.TXT"));
+}
+
+TEST_F(ListFile, SkipsADirectoryOfThatName) {
+  fs::create_directory(path("vynlist.txt"));
+  EXPECT_EQ(findVYNListFile(dir), "");
+  writeFile("VYNLIST.txt", "");
+  EXPECT_EQ(findVYNListFile(dir), path("VYNLIST.txt"));
+}
+
+TEST_F(ListFile, GivesEmptyForNoFileAndForAMissingDirectory) {
+  writeFile("vynlist.txt.bak", "");
+  EXPECT_EQ(findVYNListFile(dir), "");
+  EXPECT_EQ(findVYNListFile(path("missing")), "");
+}
+
+TEST(FileNameToUtf8, ReadsInvalidBytesAsLatin1) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+  EXPECT_EQ(fname_to_utf8("A\xe9").raw(), "A\xc3\xa9");
+  EXPECT_EQ(fname_to_utf8("caf\xc3\xa9.raw").raw(), "caf\xc3\xa9.raw");
+  EXPECT_EQ(fname_to_utf8("").raw(), "");
+  std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(IsSubdir, IsTrueOnlyStrictlyBelowByWholeElements) {
+  const struct {
+    const char *dir;
+    const char *path;
+    bool below;
+  } cases[] = {
+      {"/x/a", "/x/a/b/c.txt", true}, {"/x/a", "/x/a", false},
+      {"/x/b", "/x/bc", false},       {"/x/a/b/c.txt", "/x/a", false},
+      {"/x/a", "/x/a/b", true},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(isSubdir(c.dir, c.path), c.below) << c.dir << " " << c.path;
+}
+
+using Links = TempDir;
+
+TEST_F(Links, LeavesAPathThatIsNoLink) {
+  writeFile("plain", "");
+  EXPECT_EQ(resolveSymlinks(path("plain")), path("plain"));
+  EXPECT_EQ(resolveSymlinks(path("missing")), path("missing"));
+}
+
+TEST_F(Links, FollowsThirtyNineLinksButGivesUpAtForty) {
+  writeFile("end", "");
+  makeChain("short", 39, "end");
+  makeChain("long", 40, "end");
+  EXPECT_EQ(resolveSymlinks(path("short0")), path("end"));
+  EXPECT_EQ(resolveSymlinks(path("long0")), path("long0"));
+}
+
+TEST_F(Links, GivesTheArgumentForALoop) {
+  fs::create_symlink("b", path("a"));
+  fs::create_symlink("a", path("b"));
+  EXPECT_EQ(resolveSymlinks(path("a")), path("a"));
+}
+
+TEST_F(Links, GivesTheMissingTargetOfADanglingLink) {
+  fs::create_symlink(path("gone"), path("dangling"));
+  EXPECT_EQ(resolveSymlinks(path("dangling")), path("gone"));
+}
+
+TEST_F(Links, TakesARelativeTargetAgainstTheLinksDirectory) {
+  fs::create_directory(path("sub"));
+  writeFile("file", "");
+  fs::create_symlink("../file", path("sub/link"));
+  const fs::path saved = fs::current_path();
+  fs::current_path("/");
+  EXPECT_EQ(resolveSymlinks(path("sub/link")), path("sub/../file"));
+  fs::current_path(saved);
+}
+
+TEST_F(Links, WritesThroughTwoLinksAndKeepsThem) {
+  writeFile("file", "old");
+  fs::create_symlink("file", path("inner"));
+  fs::create_symlink(path("inner"), path("outer"));
+  writeFileFollowingSymlinks(path("outer"), "new contents");
+  EXPECT_EQ(readFile("file"), "new contents");
+  ASSERT_TRUE(fs::is_symlink(path("outer")));
+  ASSERT_TRUE(fs::is_symlink(path("inner")));
+  EXPECT_EQ(fs::read_symlink(path("outer")), path("inner"));
+  EXPECT_EQ(fs::read_symlink(path("inner")), "file");
+}
+
+TEST_F(Links, WriteToAMissingDirectoryThrows) {
+  EXPECT_THROW(writeFileFollowingSymlinks(path("no/such/file"), "x"),
+               Glib::FileError);
+}
+
+} // namespace
+} // namespace vyn::utils
