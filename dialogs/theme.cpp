@@ -1,7 +1,245 @@
 #include "dialogs/theme.h"
 
+#include <climits>
+#include <string>
+#include <vector>
+
+#include <gdkmm/screen.h>
+#include <glib.h>
+#include <glibmm/error.h>
+#include <glibmm/fileutils.h>
+#include <glibmm/keyfile.h>
+#include <glibmm/miscutils.h>
+#include <glibmm/ustring.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/icontheme.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/stylecontext.h>
+
+#include "utils/pathutils.h"
+
 namespace vyn::dialogs {
 
-void applyTheme(const char *) {}
+namespace {
+
+// Vyn's theme choices; each field keeps its default until an options file
+// gives a value that reads in full.
+struct Settings {
+  Glib::ustring theme = "Default";
+  std::vector<int> background = {72, 72, 72};
+  std::vector<int> foreground = {170, 170, 170};
+  std::vector<int> highlight = {227, 146, 67};
+  Glib::ustring fontFamily = "default";
+  int fontSize = 10;
+  bool multiUser = true;
+};
+
+const char *const colourGroup = "Theme Colors";
+
+bool hasKey(const Glib::KeyFile &file, const char *group, const char *key) {
+  return file.has_group(group) && file.has_key(group, key);
+}
+
+// A colour is three integers, red first; a shorter or unreadable list keeps
+// the colour it had.
+std::vector<int> colour(Glib::KeyFile &file, const char *key,
+                        const std::vector<int> &current) {
+  try {
+    const std::vector<int> values = file.get_integer_list(colourGroup, key);
+    if (values.size() >= 3)
+      return {values[0], values[1], values[2]};
+  } catch (const Glib::Error &) {
+  }
+  return current;
+}
+
+// A value that doesn't read as its type ends the file there, as Vyn itself
+// reads it: what came before stays, nothing after it is taken.
+void readOptions(const Glib::ustring &path, Settings &settings) {
+  try {
+    if (!Glib::file_test(path, Glib::FILE_TEST_IS_REGULAR))
+      return;
+    Glib::KeyFile file;
+    if (!file.load_from_file(path, Glib::KEY_FILE_NONE))
+      return;
+    if (hasKey(file, "General", "Theme"))
+      settings.theme = file.get_string("General", "Theme");
+    if (hasKey(file, "General", "MultiUser"))
+      settings.multiUser = file.get_boolean("General", "MultiUser");
+    if (hasKey(file, "GUI", "FontFamily"))
+      settings.fontFamily = file.get_string("GUI", "FontFamily");
+    if (hasKey(file, "GUI", "FontSize"))
+      settings.fontSize = file.get_integer("GUI", "FontSize");
+    if (file.has_group(colourGroup)) {
+      settings.background = colour(file, "Background", settings.background);
+      settings.foreground = colour(file, "Foreground", settings.foreground);
+      settings.highlight = colour(file, "Highlight", settings.highlight);
+    }
+  } catch (const Glib::Error &) {
+  }
+}
+
+// Where the user's options file and icons live.
+Glib::ustring userConfigDir(const Glib::ustring &programDir, bool multiUser) {
+  const std::string settingsDir = Glib::getenv("VYN_SETTINGS");
+  if (!settingsDir.empty())
+    return settingsDir;
+  if (!multiUser)
+    return Glib::build_filename(programDir, "mysettings");
+  const std::string localAppData = Glib::getenv("LOCALAPPDATA");
+  if (!localAppData.empty())
+    return Glib::build_filename(localAppData, "Vyn");
+  return Glib::build_filename(g_get_user_config_dir(), "Vyn");
+}
+
+// Past int's range the conversion would be undefined; such colours are far
+// outside anything a screen shows, so the nearest int stands for them.
+int truncateToInt(float value) {
+  if (value >= 2147483648.0f)
+    return INT_MAX;
+  if (value < -2147483648.0f)
+    return INT_MIN;
+  return static_cast<int>(value);
+}
+
+// The shade that Vyn's style sheets use for sunken areas: a tenth of a
+// mid-tone background, darker backgrounds lightened, light ones darkened
+// less. The mixed precision gives the same integers as the editor.
+std::vector<int> darkShade(const std::vector<int> &background) {
+  const double luminance =
+      (background[0] * 0.2126729 + background[1] * 0.7151521 +
+       background[2] * 0.072175) /
+      255;
+  float factor = 0.1f;
+  if (luminance < 0.2)
+    factor = static_cast<float>(2.0 + (0.2 - luminance) / 0.2);
+  else if (luminance > 0.5)
+    factor = static_cast<float>(2 * ((luminance - 0.5) * 0.6) + 0.2);
+  std::vector<int> shade;
+  for (const int component : background)
+    shade.push_back(truncateToInt(static_cast<float>(component) * factor));
+  return shade;
+}
+
+std::string colourLine(const char *name, const std::vector<int> &rgb) {
+  return std::string("@define-color ") + name + " rgb(" +
+         std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) + "," +
+         std::to_string(rgb[2]) + ");\n";
+}
+
+// Vyn's colours for _Vyn.css, which does the styling itself. CSS wants
+// forward slashes, also in a Windows path.
+Glib::ustring generatedSheet(const Settings &settings,
+                             const Glib::ustring &programDir) {
+  std::string importPath =
+      Glib::build_filename(programDir, "themes", "_Vyn.css");
+  for (char &c : importPath)
+    if (c == '\\')
+      c = '/';
+  return colourLine("Vyn-bg", settings.background) +
+         colourLine("Vyn-fg", settings.foreground) +
+         colourLine("Vyn-hl", settings.highlight) +
+         colourLine("Vyn-dark", darkShade(settings.background)) + "@import \"" +
+         importPath + "\";\n";
+}
+
+Glib::ustring fontRule(const Settings &settings) {
+  const Glib::ustring size = std::to_string(settings.fontSize);
+  if (settings.fontFamily.compare("default") == 0)
+    return Glib::ustring::compose("* { font-size: %1pt}", size);
+  return Glib::ustring::compose("* { font-family: %1; font-size: %2pt}",
+                                settings.fontFamily, size);
+}
+
+// The toolkit prints a warning for a deprecated rule even while the loader
+// takes the errors itself; a theme's age is no concern of the script that
+// shows the dialog, and stderr stays quiet.
+void dropThemeParsingWarning(const gchar *domain, GLogLevelFlags level,
+                             const gchar *message, gpointer) {
+  if (g_str_has_prefix(message, "Theme parsing error"))
+    return;
+  g_log_default_handler(domain, level, message, nullptr);
+}
+
+class QuietThemeParsing {
+public:
+  QuietThemeParsing()
+      : handler(g_log_set_handler("Gtk", G_LOG_LEVEL_WARNING,
+                                  dropThemeParsingWarning, nullptr)) {}
+  ~QuietThemeParsing() { g_log_remove_handler("Gtk", handler); }
+  QuietThemeParsing(const QuietThemeParsing &) = delete;
+  QuietThemeParsing &operator=(const QuietThemeParsing &) = delete;
+
+private:
+  guint handler;
+};
+
+// A style sheet that fails to load is left out whole and unreported: a
+// broken theme must not keep the dialog from its script.
+void addProvider(const Glib::RefPtr<Gdk::Screen> &screen,
+                 const Glib::ustring &source, bool fromFile,
+                 unsigned int priority) {
+  try {
+    const QuietThemeParsing quiet;
+    const auto provider = Gtk::CssProvider::create();
+    const bool loaded = fromFile ? provider->load_from_path(source)
+                                 : provider->load_from_data(source);
+    if (loaded)
+      Gtk::StyleContext::add_provider_for_screen(screen, provider, priority);
+  } catch (const Glib::Error &) {
+  } catch (...) {
+  }
+}
+
+} // namespace
+
+void applyTheme(const char *argv0) {
+  const Glib::RefPtr<Gdk::Screen> screen = Gdk::Screen::get_default();
+  if (!screen)
+    return;
+  const Glib::RefPtr<Gtk::Settings> toolkit =
+      Gtk::Settings::get_for_screen(screen);
+  toolkit->property_gtk_theme_name() = "Adwaita";
+  toolkit->property_gtk_application_prefer_dark_theme() = true;
+
+  const Glib::ustring programDir = utils::getExecutablePath(argv0);
+  Settings settings;
+  readOptions(Glib::build_filename(programDir, "options"), settings);
+  readOptions(Glib::build_filename(
+                  userConfigDir(programDir, settings.multiUser), "options"),
+              settings);
+
+  const Glib::ustring themesDir = Glib::build_filename(programDir, "themes");
+  const Glib::ustring themeFile =
+      Glib::build_filename(themesDir, settings.theme + ".css");
+  if (settings.theme.compare("Default") != 0 &&
+      Glib::file_test(themeFile, Glib::FILE_TEST_EXISTS))
+    addProvider(screen, themeFile, true, GTK_STYLE_PROVIDER_PRIORITY_USER);
+  else
+    addProvider(screen, generatedSheet(settings, programDir), false,
+                GTK_STYLE_PROVIDER_PRIORITY_USER);
+  addProvider(screen, fontRule(settings), false,
+              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+
+  try {
+    Gtk::IconTheme::get_default()->append_search_path(
+        Glib::build_filename(programDir, "images"));
+  } catch (...) {
+  }
+
+  // The user's file may have changed MultiUser, and with it the directory.
+  const Glib::ustring iconDir = Glib::build_filename(
+      userConfigDir(programDir, settings.multiUser), "icons");
+  const Glib::ustring iconIndex =
+      Glib::build_filename(iconDir, "Vyn-folders", "index.theme");
+  if (Glib::file_test(iconIndex, Glib::FILE_TEST_IS_REGULAR)) {
+    try {
+      Gtk::IconTheme::get_default()->append_search_path(iconDir);
+      Gtk::Settings::get_default()->property_gtk_icon_theme_name() =
+          "Vyn-folders";
+    } catch (...) {
+    }
+  }
+}
 
 } // namespace vyn::dialogs

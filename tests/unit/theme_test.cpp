@@ -1,0 +1,250 @@
+// The theme's file-local parts: options files, the settings directory and
+// the style sheet texts.
+#include "dialogs/theme.cpp"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace vyn::dialogs {
+namespace {
+
+namespace fs = std::filesystem;
+
+void expectSame(const Settings &actual, const Settings &expected) {
+  EXPECT_EQ(actual.theme.raw(), expected.theme.raw());
+  EXPECT_EQ(actual.background, expected.background);
+  EXPECT_EQ(actual.foreground, expected.foreground);
+  EXPECT_EQ(actual.highlight, expected.highlight);
+  EXPECT_EQ(actual.fontFamily.raw(), expected.fontFamily.raw());
+  EXPECT_EQ(actual.fontSize, expected.fontSize);
+  EXPECT_EQ(actual.multiUser, expected.multiUser);
+}
+
+class Options : public ::testing::Test {
+protected:
+  void SetUp() override {
+    gchar *made = g_dir_make_tmp("theme-XXXXXX", nullptr);
+    ASSERT_NE(made, nullptr);
+    dir = made;
+    g_free(made);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string write(const std::string &name, const std::string &text) {
+    const std::string path = dir + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+  std::string dir;
+};
+
+TEST_F(Options, ReadsWhatTheFileHoldsUpToItsFirstBadValue) {
+  const struct {
+    const char *what;
+    const char *text;
+    std::function<void(Settings &)> expect;
+  } cases[] = {
+      {"only [GUI]", "[GUI]\nFontSize=12\n",
+       [](Settings &s) { s.fontSize = 12; }},
+      {"no [GUI]",
+       "[General]\nTheme=Dark\nMultiUser=false\n"
+       "[Theme Colors]\nBackground=1;2;3\nForeground=4;5;6\n"
+       "Highlight=7;8;9\n",
+       [](Settings &s) {
+         s.theme = "Dark";
+         s.multiUser = false;
+         s.background = {1, 2, 3};
+         s.foreground = {4, 5, 6};
+         s.highlight = {7, 8, 9};
+       }},
+      {"every key",
+       "# Vyn\n[General]\nTheme=My Theme\nMultiUser=true\n"
+       "[GUI]\nFontFamily=DejaVu Sans\nFontSize=-2\n"
+       "[Theme Colors]\nBackground=40;44;52\n[Other]\nTheme=X\n",
+       [](Settings &s) {
+         s.theme = "My Theme";
+         s.fontFamily = "DejaVu Sans";
+         s.fontSize = -2;
+         s.background = {40, 44, 52};
+       }},
+      {"MultiUser not a boolean",
+       "[General]\nTheme=Dark\nMultiUser=maybe\n[GUI]\nFontFamily=Sans\n"
+       "FontSize=12\n[Theme Colors]\nBackground=1;2;3\n",
+       [](Settings &s) { s.theme = "Dark"; }},
+      {"FontSize not a number",
+       "[General]\nTheme=T\nMultiUser=false\n[GUI]\nFontFamily=Serif\n"
+       "FontSize=large\n[Theme Colors]\nBackground=1;2;3\n",
+       [](Settings &s) {
+         s.theme = "T";
+         s.multiUser = false;
+         s.fontFamily = "Serif";
+       }},
+      {"refused by the reader", "[General]\nTheme=Dark\nnot a key line\n",
+       [](Settings &) {}},
+      {"names in another case", "[general]\nTheme=Dark\n[General]\ntheme=X\n",
+       [](Settings &) {}},
+      {"short colour", "[Theme Colors]\nBackground=10;20\n", [](Settings &) {}},
+      {"long colour", "[Theme Colors]\nForeground=1;2;3;4\n",
+       [](Settings &s) {
+         s.foreground = {1, 2, 3};
+       }},
+      {"colour out of range", "[Theme Colors]\nHighlight=300;-5;0\n",
+       [](Settings &s) {
+         s.highlight = {300, -5, 0};
+       }},
+      {"colour not numbers",
+       "[Theme Colors]\nBackground=a;b;c\nForeground=1;2;3\n"
+       "Highlight=4;5;6\n",
+       [](Settings &s) {
+         s.foreground = {1, 2, 3};
+         s.highlight = {4, 5, 6};
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings read;
+    readOptions(write("options", c.text), read);
+    Settings expected;
+    c.expect(expected);
+    expectSame(read, expected);
+  }
+}
+
+TEST_F(Options, IgnoresAMissingPathAndADirectory) {
+  Settings read;
+  readOptions(dir + "/missing", read);
+  fs::create_directory(dir + "/options");
+  readOptions(dir + "/options", read);
+  expectSame(read, Settings());
+}
+
+TEST_F(Options, LetsTheSecondFileWinKeyByKey) {
+  Settings read;
+  readOptions(write("first", "[General]\nTheme=A\n[GUI]\nFontSize=14\n"), read);
+  readOptions(write("second", "[General]\nTheme=B\n"), read);
+  Settings expected;
+  expected.theme = "B";
+  expected.fontSize = 14;
+  expectSame(read, expected);
+}
+
+// Sets or unsets the two variables for one test and restores them after.
+class Environment : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (const char *name : names)
+      saved.emplace_back(name, g_getenv(name)
+                                   ? std::optional<std::string>(g_getenv(name))
+                                   : std::nullopt);
+  }
+  void TearDown() override {
+    for (const auto &[name, value] : saved)
+      set(name, value ? value->c_str() : nullptr);
+  }
+  static void set(const char *name, const char *value) {
+    if (value)
+      g_setenv(name, value, TRUE);
+    else
+      g_unsetenv(name);
+  }
+  static constexpr const char *names[] = {"VYN_SETTINGS", "LOCALAPPDATA"};
+  std::vector<std::pair<const char *, std::optional<std::string>>> saved;
+};
+
+TEST_F(Environment, ChoosesTheUserSettingsDirectory) {
+  const std::string configVyn = std::string(g_get_user_config_dir()) + "/Vyn";
+  const struct {
+    const char *settings;
+    const char *localAppData;
+    bool multiUser;
+    std::string expected;
+  } cases[] = {
+      {"/d/settings", "/l", true, "/d/settings"},
+      {"/d/settings", "/l", false, "/d/settings"},
+      {" ", nullptr, true, " "},
+      {"", "/l", false, "/prog/mysettings"},
+      {nullptr, "/l", false, "/prog/mysettings"},
+      {"", "/l", true, "/l/Vyn"},
+      {nullptr, "", true, configVyn},
+      {nullptr, nullptr, true, configVyn},
+  };
+  for (const auto &c : cases) {
+    set("VYN_SETTINGS", c.settings);
+    set("LOCALAPPDATA", c.localAppData);
+    EXPECT_EQ(userConfigDir("/prog", c.multiUser).raw(), c.expected)
+        << "VYN_SETTINGS=" << (c.settings ? c.settings : "(unset)")
+        << " LOCALAPPDATA=" << (c.localAppData ? c.localAppData : "(unset)")
+        << " multiUser=" << c.multiUser;
+  }
+}
+
+TEST(DarkShade, MatchesTheEditorsIntegers) {
+  const struct {
+    std::vector<int> background;
+    std::vector<int> dark;
+  } cases[] = {
+      {{72, 72, 72}, {7, 7, 7}},
+      {{50, 50, 50}, {100, 100, 100}},
+      {{51, 51, 51}, {5, 5, 5}},
+      {{127, 127, 127}, {12, 12, 12}},
+      {{128, 128, 128}, {25, 25, 25}},
+      {{255, 255, 255}, {204, 204, 204}},
+      {{0, 0, 0}, {0, 0, 0}},
+      {{0, 0, 255}, {0, 0, 672}},
+      {{255, 0, 0}, {25, 0, 0}},
+      {{-10, 0, 0}, {-30, 0, 0}},
+      {{2000000000, 2000000000, 0}, {INT_MAX, INT_MAX, 0}},
+      {{-2000000000, 0, 0}, {INT_MIN, 0, 0}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(darkShade(c.background), c.dark)
+        << c.background[0] << "," << c.background[1] << "," << c.background[2];
+}
+
+TEST(GeneratedSheet, DefinesTheColoursAndImportsTheBaseSheet) {
+  EXPECT_EQ(generatedSheet(Settings(), "/opt/vyn").raw(),
+            "@define-color Vyn-bg rgb(72,72,72);\n"
+            "@define-color Vyn-fg rgb(170,170,170);\n"
+            "@define-color Vyn-hl rgb(227,146,67);\n"
+            "@define-color Vyn-dark rgb(7,7,7);\n"
+            "@import \"/opt/vyn/themes/_Vyn.css\";\n");
+  Settings settings;
+  settings.background = {-10, 0, 300};
+  settings.foreground = {1, 2, 3};
+  settings.highlight = {0, 0, 0};
+  EXPECT_EQ(generatedSheet(settings, "C:\\Program Files\\Vyn").raw(),
+            "@define-color Vyn-bg rgb(-10,0,300);\n"
+            "@define-color Vyn-fg rgb(1,2,3);\n"
+            "@define-color Vyn-hl rgb(0,0,0);\n"
+            "@define-color Vyn-dark rgb(-26,0,785);\n"
+            "@import \"C:/Program Files/Vyn/themes/_Vyn.css\";\n");
+}
+
+TEST(FontRule, NamesTheFamilyUnlessItIsDefault) {
+  const struct {
+    const char *family;
+    int size;
+    const char *rule;
+  } cases[] = {
+      {"default", 10, "* { font-size: 10pt}"},
+      {"Default", 10, "* { font-family: Default; font-size: 10pt}"},
+      {"DejaVu Sans Mono", 14,
+       "* { font-family: DejaVu Sans Mono; font-size: 14pt}"},
+      {"default", -3, "* { font-size: -3pt}"},
+      {"default", 1000000, "* { font-size: 1000000pt}"},
+  };
+  for (const auto &c : cases) {
+    Settings settings;
+    settings.fontFamily = c.family;
+    settings.fontSize = c.size;
+    EXPECT_EQ(fontRule(settings).raw(), c.rule);
+  }
+}
+
+} // namespace
+} // namespace vyn::dialogs
