@@ -151,15 +151,14 @@ class Dialog:
     """One run of the program with a window."""
 
     def __init__(self, desktop, args, stdin=subprocess.DEVNULL, env=None,
-                 cwd=None, executable=None, argv0=None):
+                 cwd=None, executable=None, argv0=None, **popen):
         self.desktop = desktop
         self.process = subprocess.Popen(
             [argv0 or BINARY, *args], executable=executable or BINARY,
             env=env or desktop.env, cwd=cwd, stdin=stdin,
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, **popen)
         self.result = None
         self._window_id = None
-        self._stdout_file = None
 
     # -- the process ---------------------------------------------------------
 
