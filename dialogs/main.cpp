@@ -238,17 +238,6 @@ void reopenClosedStandardStreams() {
     }
   }
 }
-
-// The toolkit reports every dialog without a parent window; a dialog of this
-// program never has one.
-void dropParentlessDialogNotice(const gchar *domain, GLogLevelFlags level,
-                                const gchar *message, gpointer) {
-  if (std::strcmp(message, "GtkDialog mapped without a transient parent. "
-                           "This is discouraged.") == 0)
-    return;
-  g_log_default_handler(domain, level, message, nullptr);
-}
-
 int dispatch(const Args &args) {
   switch (args.kind) {
   case Kind::Progress:
@@ -296,8 +285,6 @@ int main(int argc, char **argv) {
       return 255;
     }
     Gtk::Main toolkit(toolkitArgc, toolkitArgvPointer, true);
-    g_log_set_handler("Gtk", G_LOG_LEVEL_MESSAGE, dropParentlessDialogNotice,
-                      nullptr);
     applyTheme(programName);
     return dispatch(args);
   } catch (const Glib::Error &error) {

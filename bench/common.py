@@ -1,0 +1,55 @@
+"""Shared by the benchmarks: a private X server with a session bus, and the
+median of repeated measurements."""
+
+import os
+import statistics
+import subprocess
+import tempfile
+
+
+class Display:
+    def __init__(self):
+        self.env = dict(os.environ)
+        for name in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
+            self.env.pop(name, None)
+        self.home = tempfile.mkdtemp(prefix="vyn-bench-")
+        self.env.update(HOME=self.home, XDG_RUNTIME_DIR=self.home,
+                        XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                        NO_AT_BRIDGE="1", GSETTINGS_BACKEND="memory")
+        read_end, write_end = os.pipe()
+        self.x = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             "1280x1024x24", "-nolisten", "tcp"], pass_fds=(write_end,),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as reader:
+            self.env["DISPLAY"] = ":" + reader.readline().strip()
+        self.bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            text=True)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
+
+    def close(self):
+        for process in (self.bus, self.x):
+            process.terminate()
+            process.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def mapwatch(build, env, argv, **kwargs):
+    """(milliseconds until the first window mapped, peak RSS in KiB)."""
+    out = subprocess.run([os.path.join(build, "bench", "mapwatch"), *argv],
+                         env=env, capture_output=True, text=True, check=True,
+                         **kwargs).stdout
+    fields = dict(item.split("=") for item in out.split())
+    return float(fields["map_ms"]), int(fields["maxrss_kb"])
+
+
+def median(values):
+    return statistics.median(values)

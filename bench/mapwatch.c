@@ -1,0 +1,74 @@
+/* Starts a program on the X display and reports how long it took until its
+ * first top-level window was mapped, then ends it and reports its peak
+ * resident memory:  mapwatch PROGRAM [ARGS...]
+ * Prints "map_ms=<float> maxrss_kb=<int>" on stdout. */
+#define _GNU_SOURCE
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+static double now_ms(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+static long window_pid(Display* display, Window window) {
+  Atom pid_atom = XInternAtom(display, "_NET_WM_PID", True);
+  if (pid_atom == None)
+    return -1;
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = NULL;
+  long pid = -1;
+  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL,
+                         &type, &format, &count, &after, &data) == Success &&
+      data && count == 1)
+    pid = *(unsigned long*)data;
+  if (data)
+    XFree(data);
+  return pid;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: mapwatch PROGRAM [ARGS...]\n");
+    return 2;
+  }
+  Display* display = XOpenDisplay(NULL);
+  if (!display) {
+    fprintf(stderr, "mapwatch: cannot open display\n");
+    return 2;
+  }
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
+
+  const double start = now_ms();
+  pid_t child = fork();
+  if (child == 0) {
+    close(ConnectionNumber(display));
+    execvp(argv[1], argv + 1);
+    _exit(127);
+  }
+  double mapped = -1;
+  while (mapped < 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == MapNotify &&
+        window_pid(display, event.xmap.window) == child)
+      mapped = now_ms() - start;
+  }
+  kill(child, SIGTERM);
+  int status;
+  struct rusage usage;
+  wait4(child, &status, 0, &usage);
+  printf("map_ms=%.3f maxrss_kb=%ld\n", mapped, usage.ru_maxrss);
+  return 0;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""Start-up of Vyn-dialogs against the least gtkmm program that shows one
+dialog, measured in one run on one private X server: time until the window
+is mapped and peak memory, medians over alternating rounds.
+
+    bench/startup.py [BUILD_DIR] [ROUNDS]
+"""
+
+import os
+import sys
+
+from common import Display, mapwatch, median
+
+build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 30
+programs = {
+    "floor": [os.path.join(build, "bench", "bench_floor")],
+    "Vyn-dialogs": [os.path.join(build, "Vyn-dialogs"), "--info",
+                    "--text=Floor"],
+}
+
+with Display() as display:
+    samples = {name: [] for name in programs}
+    for name, argv in programs.items():  # warm the caches
+        mapwatch(build, display.env, argv)
+    for _ in range(rounds):
+        for name, argv in programs.items():
+            samples[name].append(mapwatch(build, display.env, argv))
+
+times = {n: median([s[0] for s in v]) for n, v in samples.items()}
+memory = {n: median([s[1] for s in v]) for n, v in samples.items()}
+print("rounds: %d" % rounds)
+for name in programs:
+    print("%-12s median map time %8.1f ms   median peak RSS %8d KiB" %
+          (name, times[name], memory[name]))
+print("ratio time   Vyn-dialogs/floor = %.3f" %
+      (times["Vyn-dialogs"] / times["floor"]))
+print("ratio memory Vyn-dialogs/floor = %.3f" %
+      (memory["Vyn-dialogs"] / memory["floor"]))

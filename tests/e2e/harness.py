@@ -1,0 +1,331 @@
+"""Runs the real Vyn-dialogs binary on a private X server and reads its window.
+
+A `Desktop` owns the servers of one test session: Xvfb, a D-Bus session bus
+and the accessibility bus. A `Dialog` is one run of the program: it finds the
+program's window in the accessibility tree by process id, reads what the
+window shows, acts on it with real key presses or accessible actions, and
+collects the exit status, stdout and stderr.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+BINARY = os.environ.get("VYN_DIALOGS", "Vyn-dialogs")
+
+# Generous: the tests run in parallel on a loaded machine.
+WAIT_SECONDS = 15.0
+POLL_SECONDS = 0.05
+
+
+def wait_for(probe, what, timeout=WAIT_SECONDS):
+    """Polls probe until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(POLL_SECONDS)
+
+
+class Desktop:
+    """Xvfb with its own session bus and accessibility bus."""
+
+    def __init__(self):
+        self.processes = []
+        self.env = dict(os.environ)
+        for name in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                     "AT_SPI_BUS_ADDRESS", "NO_AT_BRIDGE", "GTK_THEME"):
+            self.env.pop(name, None)
+        self.runtime_dir = tempfile.mkdtemp(prefix="vyn-e2e-")
+        self.env["XDG_RUNTIME_DIR"] = self.runtime_dir
+        self.env["HOME"] = self.runtime_dir
+        self.env["XDG_CONFIG_HOME"] = os.path.join(self.runtime_dir, "config")
+        self.env["GSETTINGS_BACKEND"] = "memory"
+        self.env["LC_ALL"] = "C.UTF-8"
+        try:
+            self._start_x()
+            self._start_buses()
+        except BaseException:
+            self.close()
+            raise
+
+    def _spawn(self, argv, **kwargs):
+        process = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL,
+                                   start_new_session=True, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def _start_x(self):
+        read_end, write_end = os.pipe()
+        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                     "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+                    pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as reader:
+            number = reader.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        self.env["DISPLAY"] = self.display
+
+    def _start_buses(self):
+        bus = self._spawn(["dbus-daemon", "--session", "--nofork",
+                           "--print-address=1"], stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, text=True)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # pyatspi connects when it is imported, so it must see these first.
+        for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+            os.environ[name] = self.env[name]
+        wait_for(self._accessibility_bus_ready, "the accessibility bus")
+        import pyatspi  # noqa: F401  (connects to the bus)
+
+    def _accessibility_bus_ready(self):
+        probe = subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+             "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+            env=self.env, capture_output=True, text=True)
+        return probe.returncode == 0
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                os.killpg(process.pid, signal.SIGTERM)
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    os.killpg(process.pid, signal.SIGKILL)
+                    process.wait()
+        self.processes.clear()
+        shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+    def xdotool(self, *args):
+        result = subprocess.run(["xdotool", *args], env=self.env,
+                                capture_output=True, text=True, timeout=30)
+        return result.stdout.strip()
+
+    def screenshot(self, path, window=None):
+        """Saves the screen, or one X window, as a PNG file."""
+        subprocess.run(["import", "-window", window or "root", path],
+                       env=self.env, check=True, capture_output=True,
+                       timeout=30)
+        return path
+
+
+class Result:
+    def __init__(self, status, stdout, stderr):
+        self.status = status
+        self.stdout = stdout
+        self.stderr = stderr
+
+    def __repr__(self):
+        return "Result(status=%r, stdout=%r, stderr=%r)" % (
+            self.status, self.stdout, self.stderr)
+
+
+def run(desktop, args, timeout=30, **kwargs):
+    """Runs the program to its end without touching its window."""
+    completed = subprocess.run([BINARY, *args], env=kwargs.pop("env", desktop.env),
+                               capture_output=True, timeout=timeout, **kwargs)
+    return Result(completed.returncode, completed.stdout, completed.stderr)
+
+
+def role_name(accessible):
+    return accessible.getRoleName()
+
+
+def states(accessible):
+    import pyatspi
+    return {pyatspi.stateToString(s) for s in accessible.getState().getStates()}
+
+
+class Dialog:
+    """One run of the program with a window."""
+
+    def __init__(self, desktop, args, stdin=subprocess.DEVNULL, env=None,
+                 cwd=None, executable=None, argv0=None, **popen):
+        self.desktop = desktop
+        self.process = subprocess.Popen(
+            [argv0 or BINARY, *args], executable=executable or BINARY,
+            env=env or desktop.env, cwd=cwd, stdin=stdin,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, **popen)
+        self.result = None
+        self._window_id = None
+
+    # -- the process ---------------------------------------------------------
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def finish(self, timeout=WAIT_SECONDS):
+        """Waits for the program to end and returns its Result."""
+        if self.result is None:
+            try:
+                out, err = self.process.communicate(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                self.kill()
+                raise AssertionError("the program did not end")
+            self.result = Result(self.process.returncode, out, err)
+        return self.result
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.communicate()
+
+    def running(self):
+        return self.process.poll() is None
+
+    # -- finding the window --------------------------------------------------
+
+    def application(self):
+        import pyatspi
+        for app in pyatspi.Registry.getDesktop(0):
+            try:
+                if app is not None and app.get_process_id() == self.pid:
+                    return app
+            except Exception:  # an application that is going away
+                continue
+        return None
+
+    def window(self):
+        """The accessible of the program's showing window."""
+        def find():
+            if not self.running():
+                raise AssertionError("the program ended: %r" % (self.finish(),))
+            app = self.application()
+            if app is None:
+                return None
+            for child in app:
+                if child is not None and "showing" in states(child):
+                    return child
+            return None
+        return wait_for(find, "the dialog window")
+
+    def window_id(self):
+        """The X window of the dialog (not the toolkit's leader window)."""
+        if self._window_id is None:
+            self.window()
+
+            def find():
+                ids = self.desktop.xdotool("search", "--onlyvisible", "--pid",
+                                           str(self.pid)).split()
+                return ids[-1] if ids else None
+            self._window_id = wait_for(find, "the X window")
+        return self._window_id
+
+    def title(self):
+        return self.desktop.xdotool("getwindowname", self.window_id())
+
+    def size(self):
+        """The window's width and height on screen."""
+        out = self.desktop.xdotool("getwindowgeometry", "--shell",
+                                   self.window_id())
+        fields = dict(line.split("=", 1) for line in out.splitlines())
+        return int(fields["WIDTH"]), int(fields["HEIGHT"])
+
+    # -- reading what the window shows ---------------------------------------
+
+    def find_all(self, role, root=None, showing=True):
+        """Accessibles of one role, in tree order."""
+        found = []
+
+        def walk(node):
+            for child in node:
+                if child is None:
+                    continue
+                if role_name(child) == role and (
+                        not showing or "showing" in states(child)):
+                    found.append(child)
+                walk(child)
+        walk(root or self.window())
+        return found
+
+    def find(self, role, root=None):
+        def probe():
+            items = self.find_all(role, root)
+            return items[0] if items else None
+        return wait_for(probe, "a showing " + role)
+
+    def labels(self):
+        return [label.name for label in self.find_all("label")]
+
+    def buttons(self):
+        """(name, sensitive) of every showing push button, in order."""
+        return [(b.name, "sensitive" in states(b))
+                for b in self.find_all("push button")]
+
+    def button(self, name):
+        def probe():
+            for b in self.find_all("push button"):
+                if b.name == name:
+                    return b
+            return None
+        return wait_for(probe, "the button " + name)
+
+    def value(self, role):
+        """The current value of a progress bar ("progress bar") or a
+        slider ("slider")."""
+        return self.find(role).queryValue().currentValue
+
+    def text(self, role="text"):
+        """The text of an entry ("text", or "password text" when hidden)."""
+        accessible = self.find(role)
+        return accessible.queryText().getText(0, -1)
+
+    def table(self):
+        """Rows of the list: each row a list of cell names; toggle cells
+        read as True or False."""
+        table = self.find_all("table", showing=False) or self.find_all(
+            "tree table", showing=False)
+        if not table:
+            raise AssertionError("no table in the window")
+        interface = table[0].queryTable()
+        rows = []
+        for r in range(interface.nRows):
+            row = []
+            for c in range(interface.nColumns):
+                cell = interface.getAccessibleAt(r, c)
+                if role_name(cell) in ("check box", "radio button") or (
+                        "checkable" in states(cell)):
+                    row.append("checked" in states(cell))
+                else:
+                    row.append(cell.name)
+            rows.append(row)
+        return rows
+
+    # -- acting on the window ------------------------------------------------
+
+    def focus(self):
+        self.desktop.xdotool("windowfocus", "--sync", self.window_id())
+
+    def key(self, *keys):
+        """Real key presses, sent to the focused dialog."""
+        self.focus()
+        self.desktop.xdotool("key", "--clearmodifiers", *keys)
+
+    def type(self, text):
+        self.focus()
+        self.desktop.xdotool("type", "--delay", "15", text)
+
+    def click(self, name):
+        """Presses a push button through its accessible action."""
+        button = self.button(name)
+        action = button.queryAction()
+        for i in range(action.nActions):
+            if action.getName(i) == "click":
+                action.doAction(i)
+                return
+        raise AssertionError("the button %s has no click action" % name)
+
+    def wait_until(self, probe, what, timeout=WAIT_SECONDS):
+        return wait_for(probe, what, timeout)

@@ -1,0 +1,116 @@
+import time
+
+import pytest
+
+
+def test_question_shows_no_then_yes_and_enter_answers_yes(dialog):
+    d = dialog(["--question", "--text=Go on?"])
+    assert d.title() == "Question"
+    assert d.buttons() == [("No", True), ("Yes", True)]
+    assert "Go on?" in d.labels()
+    d.key("Return")
+    r = d.finish()
+    assert (r.status, r.stdout, r.stderr) == (0, b"", b"")
+
+
+@pytest.mark.parametrize("kind, title", [
+    ("--info", "Information"),
+    ("--warning", "Warning"),
+    ("--error", "Error"),
+])
+def test_plain_messages_have_one_ok_button_that_answers_zero(dialog, kind, title):
+    d = dialog([kind, "--text=Done", "--cancel-label=Ignored"])
+    assert d.title() == title
+    assert d.buttons() == [("OK", True)]
+    d.key("Return")
+    r = d.finish()
+    assert (r.status, r.stdout, r.stderr) == (0, b"", b"")
+
+
+@pytest.mark.parametrize("args, press, status", [
+    (["--question"], "Escape", 1),
+    (["--info"], "Escape", 1),
+    (["--question", "--ok-label=_Go", "--cancel-label=_Stay"], "Return", 0),
+])
+def test_keys_map_to_exit_status(dialog, args, press, status):
+    d = dialog(args)
+    d.window()
+    d.key(press)
+    r = d.finish()
+    assert (r.status, r.stdout, r.stderr) == (status, b"", b"")
+
+
+def test_no_button_answers_one(dialog):
+    d = dialog(["--question"])
+    d.click("No")
+    assert d.finish().status == 1
+
+
+def test_labels_replace_button_texts_in_order(dialog):
+    d = dialog(["--question", "--ok-label=_Go", "--cancel-label=_Stay",
+                "--title=Pick"])
+    assert d.title() == "Pick"
+    assert d.buttons() == [("Stay", True), ("Go", True)]
+    d.click("Go")
+    assert d.finish().status == 0
+
+
+def test_ok_label_names_the_only_button(dialog):
+    d = dialog(["--error", "--ok-label=_Understood"])
+    assert d.buttons() == [("Understood", True)]
+    d.click("Understood")
+    assert d.finish().status == 0
+
+
+def test_timeout_answers_five_after_its_seconds(dialog):
+    start = time.monotonic()
+    d = dialog(["--question", "--text=Go on?", "--timeout=1"])
+    r = d.finish()
+    elapsed = time.monotonic() - start
+    assert (r.status, r.stdout, r.stderr) == (5, b"", b"")
+    assert 0.7 < elapsed < 8
+
+
+@pytest.mark.parametrize("timeout", ["0", "-3"])
+def test_zero_or_negative_timeout_arms_nothing(dialog, timeout):
+    d = dialog(["--info", "--timeout=" + timeout])
+    d.window()
+    time.sleep(1.5)
+    assert d.running()
+    d.key("Return")
+    assert d.finish().status == 0
+
+
+@pytest.mark.parametrize("text, shown", [
+    ("one\\ntwo", "one\ntwo"),
+    ("<b>bold</b>", "bold"),
+    ("fish & chips", "fish & chips"),
+    ("<b>unclosed", "<b>unclosed"),
+    ("a=b=c", "a=b=c"),
+    ("", ""),
+])
+def test_text_is_unescaped_and_shown_as_markup_when_it_parses(dialog, text, shown):
+    d = dialog(["--info", "--text=" + text])
+    assert shown in d.labels()
+    d.key("Escape")
+    d.finish()
+
+
+def test_no_markup_shows_tags_literally(dialog):
+    d = dialog(["--info", "--no-markup", "--text=<b>bold</b>"])
+    assert "<b>bold</b>" in d.labels()
+
+
+def test_size_options_set_the_default_size(dialog):
+    d = dialog(["--info", "--text=Sized", "--width=500", "--height=300"])
+    assert d.size() == (500, 300)
+
+
+def test_no_wrap_keeps_a_long_text_on_one_line(dialog):
+    long_text = "word " * 60
+    wrapped = dialog(["--info", "--text=" + long_text])
+    unwrapped = dialog(["--info", "--no-wrap", "--text=" + long_text])
+    wrapped_width, wrapped_height = wrapped.size()
+    unwrapped_width, unwrapped_height = unwrapped.size()
+    assert unwrapped_width > wrapped_width
+    assert unwrapped_height < wrapped_height
