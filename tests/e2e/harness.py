@@ -119,6 +119,49 @@ class Desktop:
                        timeout=30)
         return path
 
+    def pixels(self, window=None):
+        """The screen, or one X window, as Pixels."""
+        shot = subprocess.run(["import", "-window", window or "root",
+                               "-depth", "8", "ppm:-"], env=self.env,
+                              check=True, capture_output=True, timeout=30)
+        return Pixels(shot.stdout)
+
+
+class Pixels:
+    """A screenshot as RGB triples: pixels.at(x, y), pixels.counts()."""
+
+    def __init__(self, ppm):
+        # "P6", width, height, maximum, one blank, then a byte a channel.
+        fields, at = [], 0
+        while len(fields) < 4:
+            while ppm[at:at + 1].isspace():
+                at += 1
+            start = at
+            while ppm[at:at + 1] and not ppm[at:at + 1].isspace():
+                at += 1
+            fields.append(ppm[start:at])
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise ValueError("not an 8-bit PPM image")
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.data = ppm[at + 1:at + 1 + self.width * self.height * 3]
+
+    def at(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def counts(self):
+        """How many pixels have each colour."""
+        from collections import Counter
+        d = self.data
+        return Counter(zip(d[0::3], d[1::3], d[2::3]))
+
+    def most_common(self):
+        return self.counts().most_common(1)[0][0]
+
+    def __eq__(self, other):
+        return (self.width, self.height, self.data) == (
+            other.width, other.height, other.data)
+
 
 class Result:
     def __init__(self, status, stdout, stderr):
