@@ -151,40 +151,31 @@ Glib::ustring fontRule(const Settings &settings) {
                                 settings.fontFamily, size);
 }
 
-// The toolkit prints a warning for a deprecated rule even while the loader
-// takes the errors itself; a theme's age is no concern of the script that
-// shows the dialog, and stderr stays quiet.
-void dropThemeParsingWarning(const gchar *domain, GLogLevelFlags level,
-                             const gchar *message, gpointer) {
-  if (g_str_has_prefix(message, "Theme parsing error"))
-    return;
-  g_log_default_handler(domain, level, message, nullptr);
-}
-
-class QuietThemeParsing {
-public:
-  QuietThemeParsing()
-      : handler(g_log_set_handler("Gtk", G_LOG_LEVEL_WARNING,
-                                  dropThemeParsingWarning, nullptr)) {}
-  ~QuietThemeParsing() { g_log_remove_handler("Gtk", handler); }
-  QuietThemeParsing(const QuietThemeParsing &) = delete;
-  QuietThemeParsing &operator=(const QuietThemeParsing &) = delete;
-
-private:
-  guint handler;
-};
-
 // A style sheet that fails to load is left out whole and unreported: a
-// broken theme must not keep the dialog from its script.
+// broken theme must not keep the dialog from its script. The toolkit's own
+// error report would print a warning for each deprecated rule, so the
+// provider reports to a handler of ours instead, which passes over
+// deprecations as the toolkit does and takes every other error.
 void addProvider(const Glib::RefPtr<Gdk::Screen> &screen,
                  const Glib::ustring &source, bool fromFile,
                  unsigned int priority) {
   try {
-    const QuietThemeParsing quiet;
     const auto provider = Gtk::CssProvider::create();
-    const bool loaded = fromFile ? provider->load_from_path(source)
-                                 : provider->load_from_data(source);
-    if (loaded)
+    bool failed = false;
+    provider->signal_parsing_error().connect(
+        [&failed](const Glib::RefPtr<const Gtk::CssSection> &,
+                  const Glib::Error &error) {
+          if (!error.matches(GTK_CSS_PROVIDER_ERROR,
+                             GTK_CSS_PROVIDER_ERROR_DEPRECATED))
+            failed = true;
+        });
+    if (fromFile)
+      gtk_css_provider_load_from_path(provider->gobj(), source.c_str(),
+                                      nullptr);
+    else
+      gtk_css_provider_load_from_data(provider->gobj(), source.data(),
+                                      source.bytes(), nullptr);
+    if (!failed)
       Gtk::StyleContext::add_provider_for_screen(screen, provider, priority);
   } catch (const Glib::Error &) {
   } catch (...) {

@@ -1,0 +1,300 @@
+"""Vyn's look as a person sees it: the program copied into a program
+directory of its own with options files and style sheets, its window read
+back from screenshots."""
+
+import os
+import shutil
+
+import pytest
+
+from harness import BINARY, wait_for
+
+# A base sheet that paints the message dialog with one of the colours that
+# the program defines from the options files.
+PAINT_WITH = "messagedialog, dialog, window { background-color: @%s; }\n"
+GREEN, MAGENTA, RED = (10, 200, 30), (200, 0, 200), (220, 20, 20)
+
+
+def literal_paint(rgb):
+    return "messagedialog { background-color: rgb(%d,%d,%d); }\n" % rgb
+
+
+def colours(rgb_name, rgb):
+    return "[Theme Colors]\n%s=%d;%d;%d\n" % ((rgb_name,) + rgb)
+
+
+class Install:
+    """A copy of the program in a fresh directory, with its own user settings
+    directory named by VYN_SETTINGS."""
+
+    def __init__(self, root, desktop, name="prog"):
+        self.root = root
+        self.dir = root / name
+        self.dir.mkdir(parents=True)
+        self.user = root / (name + "-user")
+        self.binary = self.dir / "Vyn-dialogs"
+        shutil.copy2(BINARY, self.binary)
+        self.env = dict(desktop.env, VYN_SETTINGS=str(self.user))
+
+    def write(self, relative, text, base=None):
+        path = (base or self.dir) / relative
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text)
+        return path
+
+
+@pytest.fixture
+def install(tmp_path, desktop):
+    return lambda name="prog": Install(tmp_path, desktop, name)
+
+
+def show(dialog, installed, args=("--info", "--text=Look"), **kwargs):
+    kwargs.setdefault("env", installed.env)
+    kwargs.setdefault("executable", str(installed.binary))
+    return dialog(list(args), **kwargs)
+
+
+def settled(d):
+    """The window's pixels once two screenshots in a row agree."""
+    d.window()
+    last = [d.desktop.pixels(d.window_id())]
+
+    def probe():
+        shot = d.desktop.pixels(d.window_id())
+        same = shot == last[0]
+        last[0] = shot
+        return shot if same else None
+    return wait_for(probe, "the window to be drawn")
+
+
+def background(d):
+    return settled(d).most_common()
+
+
+def painted(d, rgb):
+    """Waits until the window's main colour is rgb; fails with what it is."""
+    try:
+        return wait_for(lambda: background(d) == rgb, "the colour %r" % (rgb,),
+                        timeout=10)
+    except AssertionError:
+        raise AssertionError("window painted %r, not %r" % (background(d), rgb))
+
+
+def close_quietly(d):
+    d.key("Return")
+    r = d.finish()
+    assert (r.status, r.stdout, r.stderr) == (0, b"", b"")
+
+
+def luminance(rgb):
+    return (0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2]) / 255
+
+
+def test_without_files_the_dialog_is_dark(dialog, install):
+    d = show(dialog, install())
+    assert luminance(background(d)) < 0.3
+    close_quietly(d)
+
+
+@pytest.mark.parametrize("name, options, shown", [
+    ("Vyn-bg", colours("Background", GREEN), GREEN),
+    ("Vyn-fg", colours("Foreground", MAGENTA), MAGENTA),
+    ("Vyn-hl", colours("Highlight", RED), RED),
+    ("Vyn-bg", None, (72, 72, 72)),
+    ("Vyn-dark", None, (7, 7, 7)),
+    ("Vyn-dark", colours("Background", (50, 50, 50)), (100, 100, 100)),
+    ("Vyn-dark", colours("Background", (128, 128, 128)), (25, 25, 25)),
+])
+def test_options_colours_reach_the_base_sheet(dialog, install, name, options,
+                                              shown):
+    installed = install()
+    installed.write("themes/_Vyn.css", PAINT_WITH % name)
+    if options:
+        installed.write("options", options)
+    d = show(dialog, installed)
+    painted(d, shown)
+    close_quietly(d)
+
+
+@pytest.mark.parametrize("where", [
+    "VYN_SETTINGS", "mysettings", "LOCALAPPDATA", "user config"])
+def test_user_options_override_the_program_directorys(dialog, install,
+                                                      tmp_path, where):
+    installed = install()
+    installed.write("themes/_Vyn.css", PAINT_WITH % "Vyn-bg")
+    program_options = colours("Background", GREEN)
+    env = dict(installed.env)
+    if where == "VYN_SETTINGS":
+        user = installed.user
+    else:
+        env["VYN_SETTINGS"] = ""
+        env.pop("LOCALAPPDATA", None)
+    if where == "mysettings":
+        program_options = "[General]\nMultiUser=false\n" + program_options
+        user = installed.dir / "mysettings"
+    elif where == "LOCALAPPDATA":
+        env["LOCALAPPDATA"] = str(tmp_path / "local")
+        user = tmp_path / "local" / "Vyn"
+    elif where == "user config":
+        env["XDG_CONFIG_HOME"] = str(tmp_path / "config")
+        user = tmp_path / "config" / "Vyn"
+    installed.write("options", program_options)
+    installed.write("options", colours("Background", MAGENTA), base=user)
+    d = show(dialog, installed, env=env)
+    painted(d, MAGENTA)
+    close_quietly(d)
+
+
+@pytest.mark.parametrize("directory", [
+    "prog", "prog \u00e9 \U0001F600", os.fsdecode(b"prog \xff")])
+@pytest.mark.parametrize("argv0", ["Vyn-dialogs", "", "decoy"])
+def test_program_directory_is_where_the_executable_is(dialog, install,
+                                                      directory, argv0):
+    installed = install(directory)
+    installed.write("themes/_Vyn.css", PAINT_WITH % "Vyn-bg")
+    installed.write("options", colours("Background", GREEN))
+    # A second copy with a look of its own, named by the first argument
+    # and made the working directory: neither may lend its files.
+    decoy = install("decoy")
+    decoy.write("themes/_Vyn.css", PAINT_WITH % "Vyn-bg")
+    decoy.write("options", colours("Background", RED))
+    d = show(dialog, installed, cwd=str(decoy.dir),
+             argv0=str(decoy.binary) if argv0 == "decoy" else argv0)
+    painted(d, GREEN)
+    close_quietly(d)
+
+
+@pytest.mark.parametrize("theme, theme_file, shown", [
+    ("Vivid", "Vivid.css", MAGENTA),
+    ("Vivid", None, GREEN),
+    ("Default", "Default.css", GREEN),
+    ("default", "default.css", MAGENTA),
+    ("default", None, GREEN),
+])
+def test_a_theme_file_replaces_the_generated_sheet(dialog, install, theme,
+                                                   theme_file, shown):
+    installed = install()
+    installed.write("themes/_Vyn.css", PAINT_WITH % "Vyn-bg")
+    installed.write("options", "[General]\nTheme=%s\n" % theme +
+                    colours("Background", GREEN))
+    if theme_file:
+        installed.write("themes/" + theme_file, literal_paint(MAGENTA))
+    d = show(dialog, installed)
+    painted(d, shown)
+    close_quietly(d)
+
+
+def test_a_theme_with_deprecated_rules_loads_without_a_word(dialog, install):
+    installed = install()
+    installed.write("options", "[General]\nTheme=Old\n")
+    installed.write("themes/Old.css", "* { engine: none; icon-shadow: none; "
+                    "-GtkWidget-focus-line-width: 0; }\n" +
+                    literal_paint(MAGENTA))
+    d = show(dialog, installed)
+    painted(d, MAGENTA)
+    close_quietly(d)
+
+
+def label_extents(d, text):
+    import pyatspi
+    for label in d.find_all("label"):
+        if label.name == text:
+            box = label.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            return box.width, box.height
+    raise AssertionError("no label %r in %r" % (text, d.labels()))
+
+
+@pytest.mark.parametrize("theme_file", [False, True])
+def test_font_from_the_options_file_sizes_the_text(dialog, install,
+                                                   theme_file):
+    text = "iiiiiiiiiiiiiiii"
+    sizes = {}
+    for font in ("", "FontSize=30\n", "FontFamily=DejaVu Sans Mono\n"):
+        installed = install("prog%d" % len(sizes))
+        installed.write("options", "[General]\nTheme=Plain\n[GUI]\n" + font)
+        if theme_file:
+            installed.write("themes/Plain.css", literal_paint(MAGENTA))
+        d = show(dialog, installed, args=["--info", "--text=" + text])
+        sizes[font] = label_extents(d, text)
+        close_quietly(d)
+    width, height = sizes[""]
+    big_width, big_height = sizes["FontSize=30\n"]
+    mono_width, mono_height = sizes["FontFamily=DejaVu Sans Mono\n"]
+    assert big_height > 2.5 * height
+    assert big_width > 2.5 * width
+    assert mono_width > 1.5 * width
+
+
+def test_a_negative_font_size_leaves_the_font_alone(dialog, install):
+    text = "Size"
+    sizes = []
+    for font in ("", "[GUI]\nFontSize=-5\n"):
+        installed = install("prog%d" % len(sizes))
+        installed.write("options", font)
+        d = show(dialog, installed, args=["--info", "--text=" + text])
+        sizes.append(label_extents(d, text))
+        close_quietly(d)
+    assert sizes[0] == sizes[1]
+
+
+PAINT_BACKGROUND = {"themes/_Vyn.css": PAINT_WITH % "Vyn-bg"}
+
+# Each case: the files (a name ending in "/" is made a directory), then the
+# files of an installation that must look the same.
+MALFORMED = {
+    "options refused by the reader":
+        ({"options": "[General]\nTheme=Vivid\nnot a key line\n",
+          "themes/Vivid.css": literal_paint(MAGENTA)}, {}),
+    "bad values before the colours":
+        ({"options": "[GUI]\nFontSize=large\n" + colours("Background", GREEN),
+          "user/options": "[General]\nMultiUser=perhaps\n[GUI]\n"
+                          "FontSize=30\n" + colours("Background", MAGENTA),
+          **PAINT_BACKGROUND}, PAINT_BACKGROUND),
+    "colours that are no colours":
+        ({"options": "[Theme Colors]\nBackground=x;y;z\nHighlight=1;2\n",
+          "themes/_Vyn.css": PAINT_WITH % "Vyn-bg" +
+                             "label { color: @Vyn-hl; }\n"},
+         {"themes/_Vyn.css": PAINT_WITH % "Vyn-bg" +
+                             "label { color: @Vyn-hl; }\n"}),
+    "broken base sheet":
+        ({"options": colours("Background", GREEN),
+          "themes/_Vyn.css": "messagedialog { background-color: @Vyn-bg;\n"},
+         {}),
+    "theme file that is a directory":
+        ({"options": "[General]\nTheme=Vivid\n", "themes/Vivid.css/": None,
+          **PAINT_BACKGROUND}, {}),
+    "broken theme file":
+        ({"options": "[General]\nTheme=Vivid\n",
+          "themes/Vivid.css": literal_paint(MAGENTA) + "}} nonsense {"}, {}),
+    "directories in place of files":
+        ({"options/": None, "user/options/": None,
+          "user/icons/Vyn-folders/index.theme/": None}, {}),
+}
+
+
+def lay_out(installed, files):
+    for relative, text in files.items():
+        base = installed.dir
+        if relative.startswith("user/"):
+            base, relative = installed.user, relative[len("user/"):]
+        if text is None:
+            (base / relative).mkdir(parents=True)
+        else:
+            installed.write(relative, text, base=base)
+
+
+@pytest.mark.parametrize("case", sorted(MALFORMED))
+def test_malformed_files_change_nothing_and_say_nothing(dialog, install,
+                                                        case):
+    files, same_as = MALFORMED[case]
+    good = install("good")
+    lay_out(good, same_as)
+    d = show(dialog, good)
+    expected = settled(d)
+    close_quietly(d)
+
+    broken = install("broken")
+    lay_out(broken, files)
+    d = show(dialog, broken)
+    assert settled(d) == expected
+    close_quietly(d)
