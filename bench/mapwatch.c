@@ -37,6 +37,14 @@ static long window_pid(Display* display, Window window) {
   return pid;
 }
 
+/* A window may be gone by the time its property is read (the floor program
+ * ends as soon as it is mapped); the default handler would end mapwatch. */
+static int ignore_x_error(Display* display, XErrorEvent* error) {
+  (void)display;
+  (void)error;
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr, "usage: mapwatch PROGRAM [ARGS...]\n");
@@ -47,6 +55,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "mapwatch: cannot open display\n");
     return 2;
   }
+  XSetErrorHandler(ignore_x_error);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, False);
 
