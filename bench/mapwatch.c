@@ -19,6 +19,9 @@ static double now_ms(void) {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+/* What window_pid gives for a window destroyed before it could be asked. */
+#define WINDOW_GONE (-2L)
+
 static long window_pid(Display* display, Window window) {
   Atom pid_atom = XInternAtom(display, "_NET_WM_PID", True);
   if (pid_atom == None)
@@ -28,9 +31,12 @@ static long window_pid(Display* display, Window window) {
   unsigned long count, after;
   unsigned char* data = NULL;
   long pid = -1;
-  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL,
-                         &type, &format, &count, &after, &data) == Success &&
-      data && count == 1)
+  const int status = XGetWindowProperty(display, window, pid_atom, 0, 1, False,
+                                        XA_CARDINAL, &type, &format, &count,
+                                        &after, &data);
+  if (status != Success)
+    pid = WINDOW_GONE;
+  else if (status == Success && data && count == 1)
     pid = *(unsigned long*)data;
   if (data)
     XFree(data);
@@ -70,8 +76,12 @@ int main(int argc, char** argv) {
   while (mapped < 0) {
     XEvent event;
     XNextEvent(display, &event);
-    if (event.type == MapNotify &&
-        window_pid(display, event.xmap.window) == child)
+    if (event.type != MapNotify)
+      continue;
+    /* On the private display only the program maps windows, so one that
+     * is gone already was the program's (the floor ends once mapped). */
+    const long pid = window_pid(display, event.xmap.window);
+    if (pid == child || pid == WINDOW_GONE)
       mapped = now_ms() - start;
   }
   kill(child, SIGTERM);
