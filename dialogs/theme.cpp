@@ -182,16 +182,38 @@ void addProvider(const Glib::RefPtr<Gdk::Screen> &screen,
   }
 }
 
+// The toolkit parses its whole theme when it makes a screen's settings, and
+// again at every change of the theme name or the dark preference, also to
+// the value held: each parse costs a fifth of the start-up. With dark as the
+// default before the settings exist, the theme is parsed once, dark at once,
+// and setting the preference finds it held. Settings made earlier are set
+// the ordinary way.
+void preferDarkByDefault() {
+  gpointer settingsClass = g_type_class_ref(GTK_TYPE_SETTINGS);
+  GParamSpec *preference = g_object_class_find_property(
+      G_OBJECT_CLASS(settingsClass), "gtk-application-prefer-dark-theme");
+  if (preference != nullptr && G_IS_PARAM_SPEC_BOOLEAN(preference))
+    G_PARAM_SPEC_BOOLEAN(preference)->default_value = TRUE;
+  g_type_class_unref(settingsClass);
+}
+
+template <typename T>
+void setUnlessHeld(Glib::PropertyProxy<T> setting, const T &value) {
+  if (setting.get_value() != value)
+    setting.set_value(value);
+}
+
 } // namespace
 
 void applyTheme(const char *argv0) {
   const Glib::RefPtr<Gdk::Screen> screen = Gdk::Screen::get_default();
   if (!screen)
     return;
+  preferDarkByDefault();
   const Glib::RefPtr<Gtk::Settings> toolkit =
       Gtk::Settings::get_for_screen(screen);
-  toolkit->property_gtk_theme_name() = "Adwaita";
-  toolkit->property_gtk_application_prefer_dark_theme() = true;
+  setUnlessHeld(toolkit->property_gtk_theme_name(), Glib::ustring("Adwaita"));
+  setUnlessHeld(toolkit->property_gtk_application_prefer_dark_theme(), true);
 
   const Glib::ustring programDir = utils::getExecutablePath(argv0);
   Settings settings;
