@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include <glibmm/convert.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
 #include <gtkmm/filechooserdialog.h>
@@ -77,7 +78,10 @@ void setInitialPlace(Gtk::FileChooser &chooser, const Args &args) {
     chooser.set_current_folder(path);
   } else if (args.save) {
     chooser.set_current_folder(Glib::path_get_dirname(path));
-    chooser.set_current_name(Glib::path_get_basename(path));
+    // The name field holds UTF-8 and the chooser turns it back into the
+    // file-name encoding; raw bytes that are not UTF-8 would crash it.
+    chooser.set_current_name(
+        Glib::filename_display_name(Glib::path_get_basename(path)));
   } else {
     chooser.set_filename(path);
   }
@@ -105,7 +109,8 @@ FileFilterSpec parseFileFilter(const Glib::ustring &text) {
       bar == std::string::npos ? std::string() : whole.substr(bar + 1);
   FileFilterSpec spec;
   const std::string name = trimSpacesAndTabs(namePart);
-  spec.name = name.empty() ? whole : name;
+  // The name is drawn in the filter menu, which takes only valid UTF-8.
+  spec.name = Glib::ustring(name.empty() ? whole : name).make_valid();
   spec.patterns = words(patternPart);
   if (spec.patterns.empty())
     spec.patterns.emplace_back("*");

@@ -15,7 +15,8 @@ struct FileFilterSpec {
 
 // The name is the text before the first bar, trimmed of spaces and tabs, or
 // the whole text when that is empty; the patterns are the words after it,
-// or "*" when there are none.
+// or "*" when there are none. Bytes that are not UTF-8 in the name become
+// replacement characters.
 FileFilterSpec parseFileFilter(const Glib::ustring &text);
 
 } // namespace vyn::dialogs

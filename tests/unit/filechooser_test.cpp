@@ -26,7 +26,8 @@ TEST(ParseFileFilter, SplitsNameAndPatterns) {
       {"Name| \t\n\r\v\f", "Name", {"*"}},
       {"Name|\t*.a\n\n*.b\r\v\f*.c ", "Name", {"*.a", "*.b", "*.c"}},
       {"Bilder \xc3\xa9 | *.\xc3\xa9", "Bilder \xc3\xa9", {"*.\xc3\xa9"}},
-      {"Bad \xff|*.x", "Bad \xff", {"*.x"}},
+      {"Bad \xff|*.x", "Bad \xef\xbf\xbd", {"*.x"}},
+      {"\xff", "\xef\xbf\xbd", {"*"}},
       {"  Two  words  |*", "Two  words", {"*"}},
   };
   for (const auto &c : cases) {
