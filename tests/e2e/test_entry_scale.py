@@ -163,3 +163,15 @@ def test_labels_rename_the_buttons_only(dialog):
     assert d.buttons() == [("Back", True), ("Apply", True)]
     d.click("Apply")
     assert answered(d) == (0, b"7\n", b"")
+
+
+@pytest.mark.parametrize("kind", ["--entry", "--scale"])
+def test_an_answer_that_cannot_be_written_is_an_error(dialog, kind):
+    from harness import BINARY
+    d = dialog(["-c", 'exec "$0" "$@" >/dev/full', BINARY, kind],
+               executable="/bin/sh", argv0="sh")
+    d.window()
+    d.key("Return")
+    assert answered(d) == (
+        255, b"", b"Vyn-dialogs: cannot write the answer: "
+                  b"No space left on device\n")
