@@ -12,9 +12,9 @@ namespace vyn::dialogs {
 
 namespace {
 
-// Truncates toward zero. A value beyond what "%d" can print (an infinite
-// range) gives the nearest limit instead of undefined behaviour; NaN, which
-// the slider's clamping never leaves, gives 0.
+// Truncates toward zero. A value beyond what "%d" can print (a range wider
+// than 32 bits) gives the nearest limit instead of undefined behaviour; NaN,
+// which the slider's clamping never leaves, gives 0.
 int sliderInteger(double value) {
   using Limits = std::numeric_limits<int>;
   if (std::isnan(value))
