@@ -151,15 +151,14 @@ class Dialog:
     """One run of the program with a window."""
 
     def __init__(self, desktop, args, stdin=subprocess.DEVNULL, env=None,
-                 cwd=None, executable=None, argv0=None):
+                 cwd=None, executable=None, argv0=None, **popen):
         self.desktop = desktop
         self.process = subprocess.Popen(
             [argv0 or BINARY, *args], executable=executable or BINARY,
             env=env or desktop.env, cwd=cwd, stdin=stdin,
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, **popen)
         self.result = None
         self._window_id = None
-        self._stdout_file = None
 
     # -- the process ---------------------------------------------------------
 
@@ -233,6 +232,20 @@ class Dialog:
                                    self.window_id())
         fields = dict(line.split("=", 1) for line in out.splitlines())
         return int(fields["WIDTH"]), int(fields["HEIGHT"])
+
+    def resizable(self):
+        """False when the window's size hints pin it to one size."""
+        out = subprocess.run(["xprop", "-id", self.window_id(),
+                              "WM_NORMAL_HINTS"], env=self.desktop.env,
+                             capture_output=True, text=True,
+                             timeout=30).stdout
+        limits = {}
+        for line in out.splitlines():
+            words = line.split()
+            if "minimum size:" in line or "maximum size:" in line:
+                limits[words[2]] = (words[-3], words[-1])
+        return not ("minimum" in limits and
+                    limits["minimum"] == limits.get("maximum"))
 
     # -- reading what the window shows ---------------------------------------
 
