@@ -37,6 +37,14 @@ static long window_pid(Display* display, Window window) {
   return pid;
 }
 
+/* A window may be gone before its owner is read: the floor ends as soon as
+ * its dialog maps. Such a request fails instead of ending mapwatch. */
+static int ignore_x_error(Display* display, XErrorEvent* error) {
+  (void)display;
+  (void)error;
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr, "usage: mapwatch PROGRAM [ARGS...]\n");
@@ -47,6 +55,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "mapwatch: cannot open display\n");
     return 2;
   }
+  XSetErrorHandler(ignore_x_error);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, False);
 
@@ -61,8 +70,12 @@ int main(int argc, char** argv) {
   while (mapped < 0) {
     XEvent event;
     XNextEvent(display, &event);
-    if (event.type == MapNotify &&
-        window_pid(display, event.xmap.window) == child)
+    if (event.type != MapNotify)
+      continue;
+    /* On this private display only the child makes windows, so a window
+     * that vanished before its owner could be read was the child's. */
+    const long owner = window_pid(display, event.xmap.window);
+    if (owner == child || owner == -1)
       mapped = now_ms() - start;
   }
   kill(child, SIGTERM);
