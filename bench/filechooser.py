@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""Start-up of the file chooser against the least gtkmm program that shows
+one dialog, measured in one run on one private X server: time until the
+window is mapped and peak memory, medians over alternating rounds. The
+chooser opens in an empty folder and in a folder of 2000 files.
+
+    bench/filechooser.py [BUILD_DIR] [ROUNDS]
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+
+from common import compare
+
+build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 30
+binary = os.path.join(build, "Vyn-dialogs")
+
+empty = tempfile.mkdtemp(prefix="vyn-bench-empty-")
+full = tempfile.mkdtemp(prefix="vyn-bench-full-")
+try:
+    for i in range(2000):
+        open(os.path.join(full, "photo %04d.raw" % i), "wb").close()
+    programs = {
+        "floor": [os.path.join(build, "bench", "bench_floor")],
+        "empty": [binary, "--file-selection", "--filename=" + empty],
+        "2000 files": [binary, "--file-selection", "--multiple",
+                       "--file-filter=Raw | *.raw", "--filename=" + full],
+    }
+    times, memory = compare(build, programs, rounds)
+finally:
+    shutil.rmtree(empty)
+    shutil.rmtree(full)
+
+print("rounds: %d" % rounds)
+for name in programs:
+    print("%-10s median map time %8.1f ms   median peak RSS %8d KiB" %
+          (name, times[name], memory[name]))
+for name in ("empty", "2000 files"):
+    print("ratio %s/floor: time %.3f   memory %.3f" %
+          (name, times[name] / times["floor"], memory[name] / memory["floor"]))
