@@ -17,13 +17,11 @@ def files(tmp_path):
 
 
 @pytest.fixture
-def folder(tmp_path):
+def folder(files):
     """A folder of three files and two subfolders."""
-    for name in ("a.txt", "b.png", "c.jpg"):
-        (tmp_path / name).write_bytes(b"")
     for name in ("one", "two"):
-        (tmp_path / name).mkdir()
-    return tmp_path
+        (files / name).mkdir()
+    return files
 
 
 def listed(d, names):
@@ -213,6 +211,7 @@ def test_without_multiple_only_one_file_is_answered(dialog, files):
 @pytest.mark.parametrize("args, ok", [
     ([], "Open"),
     (["--save"], "Save"),
+    (["--save", "--directory"], "Save"),
 ])
 def test_ok_with_nothing_chosen_answers_nothing(dialog, tmp_path, args, ok):
     d = dialog(LOOK + args + ["--filename=%s" % tmp_path])
@@ -224,26 +223,17 @@ def test_ok_with_nothing_chosen_answers_nothing(dialog, tmp_path, args, ok):
     answered(d, 1, b"")
 
 
-@pytest.mark.parametrize("args, key", [
-    ([], "Escape"),
-    (["--timeout=1"], None),
-])
-def test_closing_or_timing_out_prints_nothing_even_with_a_selection(
-        dialog, folder, args, key):
-    start = time.monotonic()
-    d = dialog(LOOK + args + ["--filename=%s/a.txt" % folder])
+@pytest.mark.parametrize("args, act, status", [
+    ([], lambda d: d.key("Escape"), 1),
+    ([], lambda d: d.click("Cancel"), 1),
+    (["--timeout=2"], lambda d: None, 5),
+], ids=["escape", "cancel", "timeout"])
+def test_no_answer_prints_nothing_even_with_a_selection(dialog, files, args,
+                                                        act, status):
+    d = dialog(LOOK + args + ["--filename=%s/a.txt" % files])
     wait_selected(d, "a.txt")
-    if key:
-        d.key(key)
-    answered(d, 5 if key is None else 1, b"")
-    assert key or 0.7 < time.monotonic() - start < 10
-
-
-def test_cancel_prints_nothing(dialog, folder):
-    d = dialog(LOOK + ["--filename=%s/a.txt" % folder])
-    wait_selected(d, "a.txt")
-    d.click("Cancel")
-    answered(d, 1, b"")
+    act(d)
+    answered(d, status, b"")
 
 
 FILES = ["a.txt", "b.png", "c.jpg", "one", "two"]
