@@ -50,6 +50,13 @@ def ended_quietly(result, status):
     assert (result.status, result.stdout, result.stderr) == (status, b"", b"")
 
 
+def accept_when_finished(d, finished=FINISHED):
+    """Waits for the finished buttons, then Enter must answer OK."""
+    wait_buttons(d, finished)
+    d.key("Return")
+    ended_quietly(d.finish(), 0)
+
+
 def test_lines_drive_the_bar_the_text_and_the_buttons(dialog):
     d = progress(dialog, "--text=Start")
     assert d.title() == "Progress"
@@ -121,9 +128,7 @@ def test_hash_lines_replace_the_text(dialog):
         send(d, line + b"\n")
         wait_label(d, shown)
     end_input(d)
-    wait_buttons(d, FINISHED)
-    d.click("OK")
-    ended_quietly(d.finish(), 0)
+    accept_when_finished(d)
 
 
 def test_no_markup_shows_hash_lines_literally(dialog):
@@ -160,17 +165,13 @@ def test_buttons_follow_their_options(dialog, args, running, finished):
     d = progress(dialog, *args)
     assert d.buttons() == running
     end_input(d)
-    wait_buttons(d, finished)
-    d.key("Return")
-    ended_quietly(d.finish(), 0)
+    accept_when_finished(d, finished)
 
 
 def test_auto_kill_changes_nothing(dialog):
     d = progress(dialog, "--auto-kill", "--text=Start")
     send(d, b"100\n")
-    wait_buttons(d, FINISHED)
-    d.key("Return")
-    ended_quietly(d.finish(), 0)
+    accept_when_finished(d)
 
 
 # (options, what the script does, how the person answers, status)
@@ -246,8 +247,7 @@ def test_noise_shows_as_text_without_toolkit_warnings(dialog):
         d = dialog(["--progress", "--text=Start"], stdin=data)
         wait_buttons(d, FINISHED)
         assert d.labels() == ["done \ufffd"]
-        d.key("Return")
-        ended_quietly(d.finish(), 0)
+        accept_when_finished(d)
 
 
 # -- a producer that writes faster than the dialog can show ------------------
