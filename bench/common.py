@@ -53,3 +53,19 @@ def mapwatch(build, env, argv, **kwargs):
 
 def median(values):
     return statistics.median(values)
+
+
+def compare(build, programs, rounds):
+    """Runs every program once to warm the caches, then `rounds` alternating
+    rounds on one display; returns the median map times and peak memory,
+    each a dict by program name."""
+    with Display() as display:
+        samples = {name: [] for name in programs}
+        for argv in programs.values():
+            mapwatch(build, display.env, argv)
+        for _ in range(rounds):
+            for name, argv in programs.items():
+                samples[name].append(mapwatch(build, display.env, argv))
+    times = {n: median([s[0] for s in v]) for n, v in samples.items()}
+    memory = {n: median([s[1] for s in v]) for n, v in samples.items()}
+    return times, memory
