@@ -299,9 +299,7 @@ void Progress::showLater() {
 
 void Progress::showPending() {
   if (textPending) {
-    // The toolkit warns about bytes that are not UTF-8 and drops the text.
-    const Glib::ustring text =
-        unescape(Glib::ustring(pendingText).make_valid());
+    const Glib::ustring text = shownText(pendingText);
     if (useMarkup(args, text))
       label->set_markup(text);
     else
