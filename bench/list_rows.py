@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""A long list against the least gtkmm program that shows one dialog: time
+until the window is mapped and peak memory of a two-column list of ROWS rows
+(and of a two-row list, for scale), medians over alternating rounds on one
+private X server. The long list must map within 3 times the floor.
+
+    bench/list_rows.py [BUILD_DIR] [ROUNDS] [ROWS]
+"""
+
+import os
+import sys
+
+from common import Display, mapwatch, median
+
+build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+rows = int(sys.argv[3]) if len(sys.argv) > 3 else 20000
+LIMIT = 3.0
+
+
+def list_argv(count):
+    cells = []
+    for i in range(count):
+        cells += ["photo-%05d.raw" % i, "%d KiB" % (1000 + i)]
+    return [os.path.join(build, "Vyn-dialogs"), "--list", "--column=File",
+            "--column=Size", *cells]
+
+
+programs = {
+    "floor": [os.path.join(build, "bench", "bench_floor")],
+    "list 2 rows": list_argv(2),
+    "list %d rows" % rows: list_argv(rows),
+}
+long_list = "list %d rows" % rows
+
+with Display() as display:
+    samples = {name: [] for name in programs}
+    for name, argv in programs.items():  # warm the caches
+        mapwatch(build, display.env, argv)
+    for _ in range(rounds):
+        for name, argv in programs.items():
+            samples[name].append(mapwatch(build, display.env, argv))
+
+times = {n: median([s[0] for s in v]) for n, v in samples.items()}
+memory = {n: median([s[1] for s in v]) for n, v in samples.items()}
+print("rounds: %d" % rounds)
+for name in programs:
+    print("%-16s median map time %8.1f ms   median peak RSS %8d KiB" %
+          (name, times[name], memory[name]))
+for name in programs:
+    if name != "floor":
+        print("ratio time   %s/floor = %.3f" % (name, times[name] / times["floor"]))
+print("ratio memory %s/floor = %.3f" % (long_list, memory[long_list] / memory["floor"]))
+ratio = times[long_list] / times["floor"]
+print("limit %.1f: %s" % (LIMIT, "held" if ratio <= LIMIT else "BROKEN"))
+sys.exit(0 if ratio <= LIMIT else 1)
