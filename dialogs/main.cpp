@@ -1,6 +1,10 @@
 // Start-up: the command line, the toolkit, the theme, then one dialog.
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -228,25 +232,24 @@ Args parse(int argc, char **argv) {
 // the process opens: the display connection or the D-Bus socket would then
 // be read as the progress input or receive the answer.
 void reopenClosedStandardStreams() {
+#ifdef _WIN32
+  const auto isOpen = [](int fd) { return _get_osfhandle(fd) != -1; };
+  const char *nullDevice = "NUL";
+#else
+  const auto isOpen = [](int fd) {
+    return fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+  };
+  const char *nullDevice = "/dev/null";
+#endif
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+    if (isOpen(fd))
       continue;
-    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    const int opened = open(nullDevice, fd == 0 ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != fd) {
       dup2(opened, fd);
       close(opened);
     }
   }
-}
-
-// The toolkit reports every dialog without a parent window; a dialog of this
-// program never has one.
-void dropParentlessDialogNotice(const gchar *domain, GLogLevelFlags level,
-                                const gchar *message, gpointer) {
-  if (std::strcmp(message, "GtkDialog mapped without a transient parent. "
-                           "This is discouraged.") == 0)
-    return;
-  g_log_default_handler(domain, level, message, nullptr);
 }
 
 int dispatch(const Args &args) {
@@ -296,8 +299,6 @@ int main(int argc, char **argv) {
       return 255;
     }
     Gtk::Main toolkit(toolkitArgc, toolkitArgvPointer, true);
-    g_log_set_handler("Gtk", G_LOG_LEVEL_MESSAGE, dropParentlessDialogNotice,
-                      nullptr);
     applyTheme(programName);
     return dispatch(args);
   } catch (const Glib::Error &error) {

@@ -86,6 +86,7 @@ def test_zero_or_negative_timeout_arms_nothing(dialog, timeout):
     ("<b>bold</b>", "bold"),
     ("fish & chips", "fish & chips"),
     ("<b>unclosed", "<b>unclosed"),
+    ("a=b=c", "a=b=c"),
     ("", ""),
 ])
 def test_text_is_unescaped_and_shown_as_markup_when_it_parses(dialog, text, shown):
