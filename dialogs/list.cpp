@@ -182,20 +182,56 @@ bool activateOnEnter(Gtk::TreeView &view, const GdkEventKey *key) {
   return true;
 }
 
+void addColumns(Gtk::TreeView &view, const Args &args,
+                const ListColumns &columns,
+                const sigc::slot<void, const Glib::ustring &> &onToggled) {
+  for (std::size_t c = 0; c < args.columns.size(); ++c) {
+    const Glib::ustring &title = args.columns[c];
+    const auto *text = columns.textOf[c];
+    Gtk::TreeViewColumn *column =
+        text ? textColumn(title, *text)
+             : toggleColumn(title, columns, args.radiolist, onToggled);
+    column->set_visible(!isHidden(args, static_cast<int>(c) + 1));
+    view.append_column(*column);
+  }
+}
+
+// A check or radio list answers with the rows that are on, a plain list
+// with its selected rows.
+std::vector<RowCells> chosenRows(Gtk::TreeView &view,
+                                 const Glib::RefPtr<Gtk::ListStore> &store,
+                                 const ListColumns &columns, bool withToggles) {
+  std::vector<RowCells> chosen;
+  if (withToggles) {
+    for (const Gtk::TreeRow &row : store->children())
+      if (row.get_value(columns.on))
+        chosen.push_back(cellsOf(row, columns));
+  } else {
+    for (const Gtk::TreePath &path : view.get_selection()->get_selected_rows())
+      chosen.push_back(cellsOf(*store->get_iter(path), columns));
+  }
+  return chosen;
+}
+
+// The message for a list that cannot be built, or null.
+const char *columnError(const Args &args) {
+  if (args.columns.empty())
+    return "--list requires --column";
+  if ((args.checklist || args.radiolist) && args.columns.size() < 2)
+    return "--checklist/--radiolist need a toggle column followed by at "
+           "least one more";
+  return nullptr;
+}
+
 } // namespace
 
 int runList(const Args &args) {
+  if (const char *error = columnError(args)) {
+    std::fprintf(stderr, "Vyn-dialogs: %s\n", error);
+    return 255;
+  }
   const std::size_t columnCount = args.columns.size();
   const bool withToggles = args.checklist || args.radiolist;
-  if (columnCount == 0) {
-    std::fprintf(stderr, "Vyn-dialogs: --list requires --column\n");
-    return 255;
-  }
-  if (withToggles && columnCount < 2) {
-    std::fprintf(stderr, "Vyn-dialogs: --checklist/--radiolist need a toggle "
-                         "column followed by at least one more\n");
-    return 255;
-  }
 
   const ListColumns columns(columnCount, withToggles);
   const Glib::RefPtr<Gtk::ListStore> store = Gtk::ListStore::create(columns);
@@ -227,15 +263,7 @@ int runList(const Args &args) {
   Gtk::ScrolledWindow scroller;
   Gtk::TreeView view(store);
   view.set_headers_visible(!args.hideHeader);
-  for (std::size_t c = 0; c < columnCount; ++c) {
-    const Glib::ustring &title = args.columns[c];
-    const auto *text = columns.textOf[c];
-    Gtk::TreeViewColumn *column =
-        text ? textColumn(title, *text)
-             : toggleColumn(title, columns, args.radiolist, onToggled);
-    column->set_visible(!isHidden(args, static_cast<int>(c) + 1));
-    view.append_column(*column);
-  }
+  addColumns(view, args, columns, onToggled);
   view.get_selection()->set_mode(args.multiple && !withToggles
                                      ? Gtk::SELECTION_MULTIPLE
                                      : Gtk::SELECTION_SINGLE);
@@ -254,16 +282,7 @@ int runList(const Args &args) {
   if (status != 0)
     return status;
 
-  std::vector<RowCells> chosen;
-  if (withToggles) {
-    for (const Gtk::TreeRow &row : store->children())
-      if (row.get_value(columns.on))
-        chosen.push_back(cellsOf(row, columns));
-  } else {
-    for (const Gtk::TreePath &path : view.get_selection()->get_selected_rows())
-      chosen.push_back(cellsOf(*store->get_iter(path), columns));
-  }
-  return printResult(outputLine(chosen,
+  return printResult(outputLine(chosenRows(view, store, columns, withToggles),
                                 printedColumns(static_cast<int>(columnCount),
                                                withToggles, args.printColumn),
                                 args.separator));
