@@ -10,7 +10,7 @@ private X server. The long list must map within 3 times the floor.
 import os
 import sys
 
-from common import Display, mapwatch, median
+from common import measure
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
@@ -33,16 +33,7 @@ programs = {
 }
 long_list = "list %d rows" % rows
 
-with Display() as display:
-    samples = {name: [] for name in programs}
-    for name, argv in programs.items():  # warm the caches
-        mapwatch(build, display.env, argv)
-    for _ in range(rounds):
-        for name, argv in programs.items():
-            samples[name].append(mapwatch(build, display.env, argv))
-
-times = {n: median([s[0] for s in v]) for n, v in samples.items()}
-memory = {n: median([s[1] for s in v]) for n, v in samples.items()}
+times, memory = measure(build, programs, rounds)
 print("rounds: %d" % rounds)
 for name in programs:
     print("%-16s median map time %8.1f ms   median peak RSS %8d KiB" %
