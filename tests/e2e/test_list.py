@@ -151,15 +151,14 @@ def test_plain_list_prints_the_selected_rows(dialog, options, printed):
     assert (r.status, r.stdout, r.stderr) == (0, printed, b"")
 
 
-@pytest.mark.parametrize("form, printed", [
-    ([], b"c\n"),
-    (["--checklist", "--multiple"], b"a\n"),
+@pytest.mark.parametrize("args, printed", [
+    (PLAIN, b"c\n"),
+    # The selection of a check list is not its answer: its rows that are on.
+    (["--checklist", "--multiple", *TOGGLED], b"a|c\n"),
 ])
 def test_selection_is_single_without_multiple_and_in_check_lists(
-        dialog, form, printed):
-    cells = TOGGLED[:3] + ["TRUE", "a", "1", "no", "b", "2", "no", "c", "3"] \
-        if form else PLAIN
-    d = dialog(["--list", *form, *cells])
+        dialog, args, printed):
+    d = dialog(["--list", *args])
     d.click_cell(0, 1)
     d.click_cell(2, 1, modifier="ctrl")
     settle()
@@ -190,18 +189,19 @@ def test_double_click_in_a_check_list_prints_what_is_on(dialog):
     assert (r.status, r.stdout, r.stderr) == (0, b"a|c\n", b"")
 
 
-@pytest.mark.parametrize("form, keys, printed", [
-    ([], ["Down", "Return"], b"b\n"),
+@pytest.mark.parametrize("args, keys, printed", [
+    (PLAIN, ["Down", "Return"], b"b\n"),
     # Enter answers a check or radio list rather than flipping the cursor
     # row's toggle; Space flips it.
-    (["--checklist"], ["Return"], b"a|c\n"),
-    (["--checklist"], ["space", "Return"], b"c\n"),
-    (["--radiolist"], ["Down", "space", "Return"], b"b\n"),
+    (["--checklist", *TOGGLED], ["Return"], b"a|c\n"),
+    (["--checklist", *TOGGLED], ["space", "Return"], b"c\n"),
+    (["--radiolist", *TOGGLED], ["Down", "space", "Return"], b"b\n"),
+    # With no row, Enter still answers through the default button.
+    (["--checklist", "--column=On", "--column=Name"], ["Return"], b"\n"),
 ])
 def test_keyboard_toggles_with_space_and_answers_with_enter(
-        dialog, form, keys, printed):
-    cells = TOGGLED if form else PLAIN
-    d = dialog(["--list", *form, *cells])
+        dialog, args, keys, printed):
+    d = dialog(["--list", *args])
     d.window()
     settle()
     for key in keys:
