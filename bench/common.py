@@ -18,11 +18,8 @@ class Display:
                         NO_AT_BRIDGE="1", GSETTINGS_BACKEND="memory")
         read_end, write_end = os.pipe()
         self.x = subprocess.Popen(
-            # Without -noreset the server resets when a measured program
-            # ends, and the next one may find no display.
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             "1280x1024x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,),
+             "1280x1024x24", "-nolisten", "tcp"], pass_fds=(write_end,),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as reader:
@@ -58,13 +55,13 @@ def median(values):
     return statistics.median(values)
 
 
-def measure(build, programs, rounds):
-    """Map time and peak memory of each program ({name: argv}) on one private
-    X server, in alternating rounds after one warming round: two dicts
-    {name: median}, milliseconds and KiB."""
+def compare(build, programs, rounds):
+    """Runs every program once to warm the caches, then `rounds` alternating
+    rounds on one display; returns the median map times and peak memory,
+    each a dict by program name."""
     with Display() as display:
         samples = {name: [] for name in programs}
-        for argv in programs.values():  # warm the caches
+        for argv in programs.values():
             mapwatch(build, display.env, argv)
         for _ in range(rounds):
             for name, argv in programs.items():

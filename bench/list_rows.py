@@ -10,7 +10,7 @@ private X server. The long list must map within 3 times the floor.
 import os
 import sys
 
-from common import measure
+from common import compare
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
@@ -33,7 +33,7 @@ programs = {
 }
 long_list = "list %d rows" % rows
 
-times, memory = measure(build, programs, rounds)
+times, memory = compare(build, programs, rounds)
 print("rounds: %d" % rounds)
 for name in programs:
     print("%-16s median map time %8.1f ms   median peak RSS %8d KiB" %

@@ -9,7 +9,7 @@ is mapped and peak memory, medians over alternating rounds.
 import os
 import sys
 
-from common import measure
+from common import compare
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 30
@@ -19,7 +19,7 @@ programs = {
                     "--text=Floor"],
 }
 
-times, memory = measure(build, programs, rounds)
+times, memory = compare(build, programs, rounds)
 print("rounds: %d" % rounds)
 for name in programs:
     print("%-12s median map time %8.1f ms   median peak RSS %8d KiB" %

@@ -247,6 +247,20 @@ class Dialog:
         fields = dict(line.split("=", 1) for line in out.splitlines())
         return int(fields["WIDTH"]), int(fields["HEIGHT"])
 
+    def resizable(self):
+        """False when the window's size hints pin it to one size."""
+        out = subprocess.run(["xprop", "-id", self.window_id(),
+                              "WM_NORMAL_HINTS"], env=self.desktop.env,
+                             capture_output=True, text=True,
+                             timeout=30).stdout
+        limits = {}
+        for line in out.splitlines():
+            words = line.split()
+            if "minimum size:" in line or "maximum size:" in line:
+                limits[words[2]] = (words[-3], words[-1])
+        return not ("minimum" in limits and
+                    limits["minimum"] == limits.get("maximum"))
+
     # -- reading what the window shows ---------------------------------------
 
     def find_all(self, role, root=None, showing=True):
