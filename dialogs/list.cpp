@@ -1,11 +1,10 @@
 // Plain, check and radio lists: the rows come from the command line, and the
 // chosen rows go to stdout on one line.
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include <gdk/gdkkeysyms.h>
-#include <glib.h>
+#include <glib-object.h>
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/cellrenderertoggle.h>
 #include <gtkmm/liststore.h>
@@ -60,16 +59,6 @@ Glib::ustring outputLine(const std::vector<RowCells> &chosen,
     }
   }
   return line;
-}
-
-// The toolkit warns about, and the accessibility bus refuses, text that is
-// not UTF-8; the cell itself is kept as given, for the answer.
-Glib::ustring displayable(const Glib::ustring &text) {
-  if (text.validate())
-    return text;
-  const std::unique_ptr<gchar, decltype(&g_free)> valid(
-      g_utf8_make_valid(text.data(), text.bytes()), &g_free);
-  return Glib::ustring(valid.get());
 }
 
 bool isOn(const Glib::ustring &cell) {
@@ -181,7 +170,7 @@ toggleColumn(const Glib::ustring &title, const ListColumns &columns, bool radio,
   renderer->set_radio(radio);
   renderer->set_activatable(true);
   renderer->signal_toggled().connect(onToggled);
-  auto *column = Gtk::manage(new Gtk::TreeViewColumn(displayable(title)));
+  auto *column = Gtk::manage(new Gtk::TreeViewColumn(title.make_valid()));
   column->pack_start(*renderer, false);
   column->add_attribute(renderer->property_active(), columns.on);
   column->set_resizable(false);
@@ -193,12 +182,15 @@ textColumn(const Glib::ustring &title,
            const Gtk::TreeModelColumn<Glib::ustring> &text) {
   auto *renderer = Gtk::manage(new Gtk::CellRendererText());
   renderer->property_editable() = false;
-  auto *column = Gtk::manage(new Gtk::TreeViewColumn(displayable(title)));
+  auto *column = Gtk::manage(new Gtk::TreeViewColumn(title.make_valid()));
   column->pack_start(*renderer, true);
   column->set_cell_data_func(
       *renderer, [renderer, &text](Gtk::CellRenderer *,
                                    const Gtk::TreeModel::iterator &row) {
-        renderer->property_text() = displayable(row->get_value(text));
+        // The toolkit warns about, and the accessibility bus refuses, text
+        // that is not UTF-8; the store keeps the cell as given, for the
+        // answer.
+        renderer->property_text() = row->get_value(text).make_valid();
       });
   column->set_resizable(true);
   return column;

@@ -5,27 +5,6 @@
 namespace vyn::dialogs {
 namespace {
 
-TEST(Displayable, KeepsValidTextAndReplacesEachInvalidSequence) {
-  const struct {
-    const char *in;
-    const char *out;
-  } cases[] = {
-      {"plain", "plain"},
-      {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
-      {"", ""},
-      {"x\xffy", "x\xef\xbf\xbdy"},
-      {"caf\xc3", "caf\xef\xbf\xbd"},
-      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},
-      {"\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd"},
-      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
-  };
-  for (const auto &c : cases) {
-    const Glib::ustring shown = displayable(c.in);
-    EXPECT_EQ(shown.raw(), c.out) << "input: " << c.in;
-    EXPECT_TRUE(shown.validate());
-  }
-}
-
 TEST(OutputLine, OneSeparatorJoinsFieldsAndRows) {
   const std::vector<RowCells> rows = {
       {"", "a", "1"}, {"", "b", "2"}, {"", "c", "3"}};
