@@ -18,8 +18,12 @@ class Display:
                         NO_AT_BRIDGE="1", GSETTINGS_BACKEND="memory")
         read_end, write_end = os.pipe()
         self.x = subprocess.Popen(
+            # Without -noreset the server resets whenever a measured program
+            # ends: the next one may find no display, and every start pays
+            # for a fresh server, which no desktop makes it do.
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             "1280x1024x24", "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
+             "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as reader:
