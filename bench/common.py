@@ -18,8 +18,12 @@ class Display:
                         NO_AT_BRIDGE="1", GSETTINGS_BACKEND="memory")
         read_end, write_end = os.pipe()
         self.x = subprocess.Popen(
+            # Without -noreset the server resets whenever a measured program
+            # ends: the next one may find no display, and every start pays
+            # for a fresh server, which no desktop makes it do.
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             "1280x1024x24", "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
+             "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as reader:
@@ -53,3 +57,19 @@ def mapwatch(build, env, argv, **kwargs):
 
 def median(values):
     return statistics.median(values)
+
+
+def compare(build, programs, rounds):
+    """Runs every program once to warm the caches, then `rounds` alternating
+    rounds on one display; returns the median map times and peak memory,
+    each a dict by program name."""
+    with Display() as display:
+        samples = {name: [] for name in programs}
+        for argv in programs.values():
+            mapwatch(build, display.env, argv)
+        for _ in range(rounds):
+            for name, argv in programs.items():
+                samples[name].append(mapwatch(build, display.env, argv))
+    times = {n: median([s[0] for s in v]) for n, v in samples.items()}
+    memory = {n: median([s[1] for s in v]) for n, v in samples.items()}
+    return times, memory

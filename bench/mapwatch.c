@@ -19,8 +19,18 @@ static double now_ms(void) {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-/* What window_pid gives for a window destroyed before it could be asked. */
-#define WINDOW_GONE (-2L)
+#define WINDOW_GONE (-2)
+
+/* A program that ends as soon as it has mapped (the floor does) may destroy
+ * its window before the window's owner can be asked: Xlib's default handler
+ * would end the measurement on that BadWindow. */
+static int window_gone = 0;
+static int note_x_error(Display* display, XErrorEvent* error) {
+  (void)display;
+  if (error->error_code == BadWindow)
+    window_gone = 1;
+  return 0;
+}
 
 static long window_pid(Display* display, Window window) {
   Atom pid_atom = XInternAtom(display, "_NET_WM_PID", True);
@@ -31,24 +41,14 @@ static long window_pid(Display* display, Window window) {
   unsigned long count, after;
   unsigned char* data = NULL;
   long pid = -1;
-  const int status = XGetWindowProperty(display, window, pid_atom, 0, 1, False,
-                                        XA_CARDINAL, &type, &format, &count,
-                                        &after, &data);
-  if (status != Success)
-    pid = WINDOW_GONE;
-  else if (status == Success && data && count == 1)
+  window_gone = 0;
+  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL,
+                         &type, &format, &count, &after, &data) == Success &&
+      data && count == 1)
     pid = *(unsigned long*)data;
   if (data)
     XFree(data);
-  return pid;
-}
-
-/* A window may be gone by the time its property is read (the floor program
- * ends as soon as it is mapped); the default handler would end mapwatch. */
-static int ignore_x_error(Display* display, XErrorEvent* error) {
-  (void)display;
-  (void)error;
-  return 0;
+  return window_gone ? WINDOW_GONE : pid;
 }
 
 int main(int argc, char** argv) {
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "mapwatch: cannot open display\n");
     return 2;
   }
-  XSetErrorHandler(ignore_x_error);
+  XSetErrorHandler(note_x_error);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, False);
 
@@ -73,16 +73,17 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   double mapped = -1;
+  /* Only the child maps windows on this private display, so a window that
+   * is already gone was the child's. */
   while (mapped < 0) {
     XEvent event;
     XNextEvent(display, &event);
     if (event.type != MapNotify)
       continue;
-    /* On the private display only the program maps windows, so one that
-     * is gone already was the program's (the floor ends once mapped). */
+    const double at = now_ms() - start;
     const long pid = window_pid(display, event.xmap.window);
     if (pid == child || pid == WINDOW_GONE)
-      mapped = now_ms() - start;
+      mapped = at;
   }
   kill(child, SIGTERM);
   int status;

@@ -9,7 +9,7 @@ is mapped and peak memory, medians over alternating rounds.
 import os
 import sys
 
-from common import Display, mapwatch, median
+from common import compare
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 30
@@ -19,16 +19,7 @@ programs = {
                     "--text=Floor"],
 }
 
-with Display() as display:
-    samples = {name: [] for name in programs}
-    for name, argv in programs.items():  # warm the caches
-        mapwatch(build, display.env, argv)
-    for _ in range(rounds):
-        for name, argv in programs.items():
-            samples[name].append(mapwatch(build, display.env, argv))
-
-times = {n: median([s[0] for s in v]) for n, v in samples.items()}
-memory = {n: median([s[1] for s in v]) for n, v in samples.items()}
+times, memory = compare(build, programs, rounds)
 print("rounds: %d" % rounds)
 for name in programs:
     print("%-12s median map time %8.1f ms   median peak RSS %8d KiB" %

@@ -1,17 +1,69 @@
-#include <cstdio>
+// The entry dialog answers with one line of text, the scale dialog with the
+// slider's value as a whole number.
+#include <cmath>
+#include <limits>
+
+#include <gtkmm/entry.h>
+#include <gtkmm/scale.h>
 
 #include "dialogs/frame.h"
 
 namespace vyn::dialogs {
 
-int runEntry(const Args &) {
-  std::fputs("Vyn-dialogs: this dialog is not available yet\n", stderr);
-  return 255;
+namespace {
+
+// Truncates toward zero. A value beyond what "%d" can print (a range wider
+// than 32 bits) gives the nearest limit instead of undefined behaviour; NaN,
+// which the slider's clamping never leaves, gives 0.
+int sliderInteger(double value) {
+  using Limits = std::numeric_limits<int>;
+  if (std::isnan(value))
+    return 0;
+  if (value >= static_cast<double>(Limits::max()))
+    return Limits::max();
+  if (value <= static_cast<double>(Limits::min()))
+    return Limits::min();
+  return static_cast<int>(value);
 }
 
-int runScale(const Args &) {
-  std::fputs("Vyn-dialogs: this dialog is not available yet\n", stderr);
-  return 255;
+} // namespace
+
+int runEntry(const Args &args) {
+  Gtk::Dialog dialog;
+  frameWindow(dialog, args, "Add a new entry");
+  dialog.set_resizable(false);
+  frameContent(dialog, args);
+
+  Gtk::Entry entry;
+  entry.set_text(args.entryText);
+  entry.set_visibility(!args.hideText);
+  entry.set_activates_default(true);
+  dialog.get_content_area()->pack_start(entry, Gtk::PACK_SHRINK);
+
+  addCancelOk(dialog, args);
+  const int status = exitStatus(runFrame(dialog, args));
+  return status == 0 ? printResult(entry.get_text()) : status;
+}
+
+int runScale(const Args &args) {
+  Gtk::Dialog dialog;
+  frameWindow(dialog, args, "Select a value");
+  if (args.width <= 0)
+    dialog.set_default_size(350, -1);
+  dialog.set_resizable(false);
+  frameContent(dialog, args);
+
+  Gtk::Scale scale(Gtk::ORIENTATION_HORIZONTAL);
+  scale.set_range(args.minValue, args.maxValue);
+  scale.set_increments(args.step, 10 * args.step);
+  scale.set_digits(0);
+  // After the range, so that the toolkit clamps the starting value into it.
+  scale.set_value(args.value);
+  dialog.get_content_area()->pack_start(scale, Gtk::PACK_SHRINK);
+
+  addCancelOk(dialog, args);
+  const int status = exitStatus(runFrame(dialog, args));
+  return status == 0 ? printResult(sliderInteger(scale.get_value())) : status;
 }
 
 } // namespace vyn::dialogs

@@ -1,12 +1,140 @@
-#include <cstdio>
+// Choosing files or folders to open, or a name to save under: the answer is
+// the chosen absolute paths on one line.
+#include "dialogs/filechooser.h"
+
+#include <string>
+
+#include <glibmm/convert.h>
+#include <glibmm/fileutils.h>
+#include <glibmm/miscutils.h>
+#include <gtkmm/filechooserdialog.h>
+#include <gtkmm/filefilter.h>
 
 #include "dialogs/frame.h"
 
 namespace vyn::dialogs {
 
-int runFileSelection(const Args &) {
-  std::fputs("Vyn-dialogs: this dialog is not available yet\n", stderr);
-  return 255;
+namespace {
+
+// Works on bytes: the command line is not validated as UTF-8, and no byte
+// of a multi-byte character is ASCII white space or a bar.
+std::string trimSpacesAndTabs(const std::string &text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos)
+    return {};
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+std::vector<Glib::ustring> words(const std::string &text) {
+  static const char whiteSpace[] = " \t\n\r\v\f";
+  std::vector<Glib::ustring> found;
+  auto start = text.find_first_not_of(whiteSpace);
+  while (start != std::string::npos) {
+    const auto end = text.find_first_of(whiteSpace, start);
+    found.emplace_back(text.substr(start, end - start));
+    start = text.find_first_not_of(whiteSpace, end);
+  }
+  return found;
+}
+
+Gtk::FileChooserAction actionOf(const Args &args) {
+  if (args.directory)
+    return args.save ? Gtk::FILE_CHOOSER_ACTION_CREATE_FOLDER
+                     : Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER;
+  return args.save ? Gtk::FILE_CHOOSER_ACTION_SAVE
+                   : Gtk::FILE_CHOOSER_ACTION_OPEN;
+}
+
+void addFilters(Gtk::FileChooser &chooser,
+                const std::vector<Glib::ustring> &filterTexts) {
+  bool first = true;
+  for (const Glib::ustring &text : filterTexts) {
+    const FileFilterSpec spec = parseFileFilter(text);
+    auto filter = Gtk::FileFilter::create();
+    filter->set_name(spec.name);
+    for (const Glib::ustring &pattern : spec.patterns)
+      filter->add_pattern(pattern);
+    chooser.add_filter(filter);
+    if (first)
+      chooser.set_filter(filter);
+    first = false;
+  }
+}
+
+// Relative names are taken against the current directory, dot and dot-dot
+// components left as they are.
+std::string absolutePath(const std::string &name) {
+  if (Glib::path_is_absolute(name))
+    return name;
+  return Glib::build_filename(Glib::get_current_dir(), name);
+}
+
+void setInitialPlace(Gtk::FileChooser &chooser, const Args &args) {
+  if (args.filename.empty())
+    return;
+  const std::string path = absolutePath(args.filename.raw());
+  if (Glib::file_test(path, Glib::FILE_TEST_IS_DIR)) {
+    chooser.set_current_folder(path);
+  } else if (args.save) {
+    chooser.set_current_folder(Glib::path_get_dirname(path));
+    // The name field holds UTF-8 and the chooser turns it back into the
+    // file-name encoding; raw bytes that are not UTF-8 would crash it.
+    chooser.set_current_name(
+        Glib::filename_display_name(Glib::path_get_basename(path)));
+  } else {
+    chooser.set_filename(path);
+  }
+}
+
+// File names keep the bytes the toolkit gives, whatever their encoding.
+Glib::ustring joinPaths(const std::vector<std::string> &paths,
+                        const Glib::ustring &separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0)
+      joined += separator.raw();
+    joined += paths[i];
+  }
+  return joined;
+}
+
+} // namespace
+
+FileFilterSpec parseFileFilter(const Glib::ustring &text) {
+  const std::string &whole = text.raw();
+  const auto bar = whole.find('|');
+  const std::string namePart = whole.substr(0, bar);
+  const std::string patternPart =
+      bar == std::string::npos ? std::string() : whole.substr(bar + 1);
+  FileFilterSpec spec;
+  const std::string name = trimSpacesAndTabs(namePart);
+  // The name is drawn in the filter menu, which takes only valid UTF-8.
+  spec.name = Glib::ustring(name.empty() ? whole : name).make_valid();
+  spec.patterns = words(patternPart);
+  if (spec.patterns.empty())
+    spec.patterns.emplace_back("*");
+  return spec;
+}
+
+int runFileSelection(const Args &args) {
+  Gtk::FileChooserDialog chooser("", actionOf(args));
+  frameWindow(chooser, args,
+              args.save ? "Select a file to save" : "Select a file");
+  if (args.width <= 0 && args.height <= 0)
+    chooser.set_default_size(800, 500);
+  addCancelOk(chooser, args, args.save ? "_Save" : "_Open");
+  chooser.set_select_multiple(args.multiple && !args.save);
+  chooser.set_do_overwrite_confirmation(args.confirmOverwrite);
+  addFilters(chooser, args.fileFilters);
+  setInitialPlace(chooser, args);
+  const int status = exitStatus(runFrame(chooser, args));
+  if (status != 0)
+    return status;
+  const std::vector<std::string> chosen = chooser.get_filenames();
+  if (chosen.empty())
+    return 1;
+  return printResult(joinPaths(chosen, args.separator));
 }
 
 } // namespace vyn::dialogs

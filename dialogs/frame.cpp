@@ -41,6 +41,10 @@ Glib::ustring unescape(const Glib::ustring &text) {
   return out;
 }
 
+Glib::ustring shownText(const Glib::ustring &text) {
+  return unescape(text).make_valid();
+}
+
 bool useMarkup(const Args &args, const Glib::ustring &text) {
   if (args.noMarkup)
     return false;
@@ -55,7 +59,7 @@ bool useMarkup(const Args &args, const Glib::ustring &text) {
 Gtk::Label *makeLabel(const Args &args, Gtk::Box &box) {
   if (args.text.empty())
     return nullptr;
-  const Glib::ustring text = unescape(args.text);
+  const Glib::ustring text = shownText(args.text);
   auto *label = Gtk::manage(new Gtk::Label());
   if (useMarkup(args, text))
     label->set_markup(text);

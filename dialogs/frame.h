@@ -21,6 +21,10 @@ constexpr int RESPONSE_TIMEOUT = 5;
 // byte, a lone backslash included, passes unchanged.
 Glib::ustring unescape(const Glib::ustring &text);
 
+// The dialog text as a label shows it: unescaped, and with bytes that are not
+// UTF-8 replaced, since the toolkit would warn about them and drop the text.
+Glib::ustring shownText(const Glib::ustring &text);
+
 // True when markup is allowed and Pango parses the text as markup.
 bool useMarkup(const Args &args, const Glib::ustring &text);
 

@@ -1,6 +1,10 @@
 // Start-up: the command line, the toolkit, the theme, then one dialog.
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -228,16 +232,26 @@ Args parse(int argc, char **argv) {
 // the process opens: the display connection or the D-Bus socket would then
 // be read as the progress input or receive the answer.
 void reopenClosedStandardStreams() {
+#ifdef _WIN32
+  const auto isOpen = [](int fd) { return _get_osfhandle(fd) != -1; };
+  const char *nullDevice = "NUL";
+#else
+  const auto isOpen = [](int fd) {
+    return fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+  };
+  const char *nullDevice = "/dev/null";
+#endif
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+    if (isOpen(fd))
       continue;
-    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    const int opened = open(nullDevice, fd == 0 ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != fd) {
       dup2(opened, fd);
       close(opened);
     }
   }
 }
+
 int dispatch(const Args &args) {
   switch (args.kind) {
   case Kind::Progress:

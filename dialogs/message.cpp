@@ -34,7 +34,7 @@ Glib::ustring labelOr(const Glib::ustring &label, const char *fallback) {
 
 int runMessage(const Args &args) {
   const MessageLook look = lookOf(args.kind);
-  const Glib::ustring message = unescape(args.text);
+  const Glib::ustring message = shownText(args.text);
   Gtk::MessageDialog dialog(message, useMarkup(args, message), look.type,
                             Gtk::BUTTONS_NONE, true);
   frameWindow(dialog, args, look.defaultTitle);

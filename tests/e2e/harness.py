@@ -185,6 +185,19 @@ def role_name(accessible):
     return accessible.getRoleName()
 
 
+def is_toggle(accessible):
+    """A check box or radio button, also as a tree view's cell, which has
+    the role of a plain cell and a toggle action."""
+    if role_name(accessible) in ("check box", "radio button") or (
+            "checkable" in states(accessible)):
+        return True
+    try:
+        action = accessible.queryAction()
+    except NotImplementedError:
+        return False
+    return any(action.getName(i) == "toggle" for i in range(action.nActions))
+
+
 def states(accessible):
     import pyatspi
     return {pyatspi.stateToString(s) for s in accessible.getState().getStates()}
@@ -202,6 +215,7 @@ class Dialog:
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, **popen)
         self.result = None
         self._window_id = None
+        self._last_click = None
 
     # -- the process ---------------------------------------------------------
 
@@ -276,6 +290,20 @@ class Dialog:
         fields = dict(line.split("=", 1) for line in out.splitlines())
         return int(fields["WIDTH"]), int(fields["HEIGHT"])
 
+    def resizable(self):
+        """False when the window's size hints pin it to one size."""
+        out = subprocess.run(["xprop", "-id", self.window_id(),
+                              "WM_NORMAL_HINTS"], env=self.desktop.env,
+                             capture_output=True, text=True,
+                             timeout=30).stdout
+        limits = {}
+        for line in out.splitlines():
+            words = line.split()
+            if "minimum size:" in line or "maximum size:" in line:
+                limits[words[2]] = (words[-3], words[-1])
+        return not ("minimum" in limits and
+                    limits["minimum"] == limits.get("maximum"))
+
     # -- reading what the window shows ---------------------------------------
 
     def find_all(self, role, root=None, showing=True):
@@ -325,26 +353,60 @@ class Dialog:
         accessible = self.find(role)
         return accessible.queryText().getText(0, -1)
 
+    def _table(self):
+        tables = self.find_all("table", showing=False) or self.find_all(
+            "tree table", showing=False)
+        if not tables:
+            raise AssertionError("no table in the window")
+        return tables[0].queryTable()
+
+    def cell(self, row, column):
+        """The accessible of one cell of the list (rows and columns from 0,
+        hidden columns not counted)."""
+        return self._table().getAccessibleAt(row, column)
+
     def table(self):
         """Rows of the list: each row a list of cell names; toggle cells
-        read as True or False."""
-        table = self.find_all("table", showing=False) or self.find_all(
-            "tree table", showing=False)
-        if not table:
-            raise AssertionError("no table in the window")
-        interface = table[0].queryTable()
+        (check boxes and radio buttons) read as True or False. Only the
+        visible columns are counted."""
+        interface = self._table()
         rows = []
         for r in range(interface.nRows):
             row = []
             for c in range(interface.nColumns):
                 cell = interface.getAccessibleAt(r, c)
-                if role_name(cell) in ("check box", "radio button") or (
-                        "checkable" in states(cell)):
+                if is_toggle(cell):
                     row.append("checked" in states(cell))
                 else:
                     row.append(cell.name)
             rows.append(row)
         return rows
+
+    def selected_rows(self):
+        """Numbers (from 0) of the rows of the list that are selected."""
+        interface = self._table()
+        return [r for r in range(interface.nRows) if interface.isRowSelected(r)]
+
+    def click_cell(self, row, column, double=False, modifier=None):
+        """A real pointer click in the middle of a cell of the list. On a
+        toggle cell it toggles without activating the row, which the cell's
+        accessible action would do."""
+        import pyatspi
+        x, y, width, height = self.cell(row, column).queryComponent(
+            ).getExtents(pyatspi.DESKTOP_COORDS)
+        spot = (x + width // 2, y + height // 2)
+        # Two single clicks on one spot close together make a double click.
+        if self._last_click and self._last_click[0] == spot:
+            time.sleep(max(0.0, self._last_click[1] + 0.6 - time.monotonic()))
+        click = ["click", "--repeat", "2", "--delay", "60", "1"] if double \
+            else ["click", "1"]
+        self.desktop.xdotool("mousemove", "--sync", str(spot[0]), str(spot[1]))
+        if modifier:
+            self.desktop.xdotool("keydown", modifier)
+        self.desktop.xdotool(*click)
+        if modifier:
+            self.desktop.xdotool("keyup", modifier)
+        self._last_click = (spot, time.monotonic())
 
     # -- acting on the window ------------------------------------------------
 

@@ -114,3 +114,11 @@ def test_no_wrap_keeps_a_long_text_on_one_line(dialog):
     unwrapped_width, unwrapped_height = unwrapped.size()
     assert unwrapped_width > wrapped_width
     assert unwrapped_height < wrapped_height
+
+
+@pytest.mark.parametrize("kind", ["--info", "--entry"])
+def test_text_that_is_not_utf8_shows_replacement_without_warnings(dialog, kind):
+    d = dialog([kind, b"--text=caf\xe9 <b>ok</b>"])
+    assert "caf\ufffd ok" in d.labels()
+    d.key("Escape")
+    assert d.finish().stderr == b""

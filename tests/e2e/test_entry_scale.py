@@ -1,0 +1,177 @@
+import time
+
+import pytest
+
+
+def answered(d):
+    r = d.finish()
+    return r.status, r.stdout, r.stderr
+
+
+# -- entry --------------------------------------------------------------------
+
+def test_entry_shows_its_frame_and_enter_answers_the_typed_text(dialog):
+    d = dialog(["--entry", "--text=Name of the album:"])
+    assert d.title() == "Add a new entry"
+    assert "Name of the album:" in d.labels()
+    assert d.buttons() == [("Cancel", True), ("OK", True)]
+    assert not d.resizable()
+    d.type("Winter 2026 – Bergün")
+    d.wait_until(lambda: d.text() == "Winter 2026 – Bergün", "the typed text")
+    d.key("Return")
+    assert answered(d) == (0, "Winter 2026 – Bergün\n".encode(), b"")
+
+
+def test_entry_text_is_taken_unchanged_and_printed_without_an_edit(dialog):
+    d = dialog(["--entry", "--entry-text=a\\nb <i>&amp;", "--title=Rename"])
+    assert d.title() == "Rename"
+    assert d.text() == "a\\nb <i>&amp;"
+    d.click("OK")
+    assert answered(d) == (0, b"a\\nb <i>&amp;\n", b"")
+
+
+def test_empty_entry_prints_an_empty_line(dialog):
+    d = dialog(["--entry"])
+    d.window()
+    d.click("OK")
+    assert answered(d) == (0, b"\n", b"")
+
+
+def test_hidden_text_shows_no_character_but_prints_the_real_text(dialog):
+    d = dialog(["--entry", "--hide-text"])
+    d.type("s3cret")
+    d.wait_until(lambda: len(d.text("password text")) == 6, "six characters")
+    assert not set(d.text("password text")) & set("s3cret")
+    assert d.find_all("text") == []
+    d.key("Return")
+    assert answered(d) == (0, b"s3cret\n", b"")
+
+
+def test_entry_has_no_fallback_size_but_takes_the_size_options(dialog):
+    natural = dialog(["--entry"])
+    sized = dialog(["--entry", "--width=400", "--height=300"])
+    assert natural.size()[0] < 350
+    assert sized.size() == (400, 300)
+
+
+# -- scale --------------------------------------------------------------------
+
+def test_scale_defaults_run_from_0_to_100_by_1_and_ok_prints_0(dialog):
+    d = dialog(["--scale", "--text=Quality:"])
+    assert d.title() == "Select a value"
+    assert "Quality:" in d.labels()
+    assert d.buttons() == [("Cancel", True), ("OK", True)]
+    value = d.find("slider").queryValue()
+    assert (value.minimumValue, value.maximumValue, value.currentValue,
+            value.minimumIncrement) == (0, 100, 0, 1)
+    d.key("Return")
+    assert answered(d) == (0, b"0\n", b"")
+
+
+@pytest.mark.parametrize("args, shown, printed", [
+    (["--value=150"], 100, b"100\n"),
+    (["--value=-5"], 0, b"0\n"),
+    (["--value=2.7"], 2.7, b"2\n"),
+    (["--value=-2.7", "--min-value=-10"], -2.7, b"-2\n"),
+    (["--value=-0.4", "--min-value=-1"], -0.4, b"0\n"),
+    (["--value=1e12", "--max-value=1e12"], 1e12, b"2147483647\n"),
+    (["--value=-1e12", "--min-value=-1e12"], -1e12, b"-2147483648\n"),
+])
+def test_scale_prints_the_clamped_value_truncated_toward_zero(
+        dialog, args, shown, printed):
+    d = dialog(["--scale", *args])
+    assert d.value("slider") == pytest.approx(shown)
+    d.click("OK")
+    assert answered(d) == (0, printed, b"")
+
+
+@pytest.mark.parametrize("keys, moved", [
+    (["Right"], 3),
+    (["Right", "Right", "Left"], 3),
+    (["Left"], -3),
+    (["Page_Down"], 30),
+    (["Page_Up"], -30),
+    (["Page_Down", "Right", "Page_Down"], 63),
+])
+def test_keys_move_the_slider_by_the_step_and_ten_steps(dialog, keys, moved):
+    d = dialog(["--scale", "--step=3", "--value=100", "--max-value=1000"])
+    assert d.value("slider") == 100
+    for key in keys:
+        before = d.value("slider")
+        d.key(key)
+        d.wait_until(lambda: d.value("slider") != before, "the slider to move")
+    assert d.value("slider") == 100 + moved
+    d.key("Return")
+    assert answered(d) == (0, b"%d\n" % (100 + moved), b"")
+
+
+@pytest.mark.parametrize("args, size", [
+    ([], (350, None)),
+    (["--height=200"], (350, None)),
+    (["--width=500"], (500, None)),
+    (["--width=500", "--height=200"], (500, 200)),
+])
+def test_scale_is_350_wide_unless_a_width_is_given(dialog, args, size):
+    d = dialog(["--scale", *args])
+    width, height = d.size()
+    assert width == size[0]
+    if size[1] is None:
+        assert height < 200
+    else:
+        assert height == size[1]
+    assert not d.resizable()
+
+
+# -- answers that print nothing -----------------------------------------------
+
+def edit(d, kind):
+    if kind == "--entry":
+        d.type("typed")
+        d.wait_until(lambda: d.text() == "typed", "the typed text")
+    else:
+        d.key("Right")
+        d.wait_until(lambda: d.value("slider") == 1, "the slider to move")
+
+
+@pytest.mark.parametrize("kind", ["--entry", "--scale"])
+@pytest.mark.parametrize("answer, status", [
+    ("Cancel", 1),
+    ("Escape", 1),
+])
+def test_cancel_and_escape_print_nothing(dialog, kind, answer, status):
+    d = dialog([kind])
+    edit(d, kind)
+    if answer == "Cancel":
+        d.click("Cancel")
+    else:
+        d.key("Escape")
+    assert answered(d) == (status, b"", b"")
+
+
+@pytest.mark.parametrize("kind", ["--entry", "--scale"])
+def test_timeout_prints_nothing_after_an_edit(dialog, kind):
+    start = time.monotonic()
+    d = dialog([kind, "--timeout=2"])
+    edit(d, kind)
+    assert answered(d) == (5, b"", b"")
+    assert 1.5 < time.monotonic() - start < 10
+
+
+def test_labels_rename_the_buttons_only(dialog):
+    d = dialog(["--scale", "--value=7", "--ok-label=_Apply",
+                "--cancel-label=_Back"])
+    assert d.buttons() == [("Back", True), ("Apply", True)]
+    d.click("Apply")
+    assert answered(d) == (0, b"7\n", b"")
+
+
+@pytest.mark.parametrize("kind", ["--entry", "--scale"])
+def test_an_answer_that_cannot_be_written_is_an_error(dialog, kind):
+    from harness import BINARY
+    d = dialog(["-c", 'exec "$0" "$@" >/dev/full', BINARY, kind],
+               executable="/bin/sh", argv0="sh")
+    d.window()
+    d.key("Return")
+    assert answered(d) == (
+        255, b"", b"Vyn-dialogs: cannot write the answer: "
+                  b"No space left on device\n")
