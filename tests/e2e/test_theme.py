@@ -298,3 +298,88 @@ def test_malformed_files_change_nothing_and_say_nothing(dialog, install,
     d = show(dialog, broken)
     assert settled(d) == expected
     close_quietly(d)
+
+
+def solid_png(path, size, rgb):
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data)))
+    rows = b"".join(b"\0" + bytes(rgb) * size for _ in range(size))
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" +
+                     chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2,
+                                                0, 0, 0)) +
+                     chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+FOLDER_ICONS = ("folder", "inode-directory", "folder-symbolic")
+
+
+def icon_theme(icons, index=True):
+    """A Vyn-folders icon theme in icons/ whose folders are solid magenta."""
+    theme = icons / "Vyn-folders"
+    for name in FOLDER_ICONS:
+        solid_png(theme / "16x16" / "places" / (name + ".png"), 16, MAGENTA)
+    if index:
+        (theme / "index.theme").write_text(
+            "[Icon Theme]\nName=Vyn-folders\nInherits=Adwaita,hicolor\n"
+            "Directories=16x16/places\n\n"
+            "[16x16/places]\nSize=16\nContext=Places\nType=Threshold\n")
+
+
+# Three folders listed at 14 or 16 pixels square, and some to spare.
+DRAWN = 3 * 150
+
+
+def folder_pixels(dialog, installed, tmp_path, env=None):
+    """How many pixels of the file chooser, open on a folder of folders,
+    are the icon theme's magenta, once they reach DRAWN or after a few
+    seconds (the chooser draws its icons some time after the rows)."""
+    shown = tmp_path / "shown"
+    for name in ("one", "two", "three"):
+        (shown / name).mkdir(parents=True)
+    d = show(dialog, installed, env=env or installed.env,
+             args=["--file-selection", "--filename=%s/" % shown])
+    wait_for(lambda: any(c.name == "three" for c in d.find_all("table cell")),
+             "the folders listed")
+    count = [0]
+
+    def drawn():
+        count[0] = settled(d).counts()[MAGENTA]
+        return count[0] >= DRAWN
+    try:
+        wait_for(drawn, "the folder icons", timeout=4)
+    except AssertionError:
+        pass
+    d.key("Escape")
+    r = d.finish()
+    assert (r.status, r.stdout, r.stderr) == (1, b"", b"")
+    return count[0]
+
+
+@pytest.mark.parametrize("index", [True, False])
+def test_the_users_icon_theme_draws_the_folders(dialog, install, tmp_path,
+                                                index):
+    installed = install()
+    icon_theme(installed.user / "icons", index)
+    count = folder_pixels(dialog, installed, tmp_path)
+    assert (count >= DRAWN) == index, count
+
+
+@pytest.mark.parametrize("icons_in, drawn", [("local", True),
+                                             ("mysettings", False)])
+def test_the_icon_folder_follows_multi_user_after_both_files(
+        dialog, install, tmp_path, icons_in, drawn):
+    installed = install()
+    env = dict(installed.env, VYN_SETTINGS="",
+               LOCALAPPDATA=str(tmp_path / "local"))
+    installed.write("options", "[General]\nMultiUser=false\n")
+    mysettings = installed.dir / "mysettings"
+    installed.write("options", "[General]\nMultiUser=true\n", base=mysettings)
+    icon_theme((tmp_path / "local" / "Vyn" if icons_in == "local"
+                else mysettings) / "icons")
+    count = folder_pixels(dialog, installed, tmp_path, env=env)
+    assert (count >= DRAWN) == drawn, count
