@@ -53,8 +53,8 @@ std::vector<int> colour(Glib::KeyFile &file, const char *key,
   return current;
 }
 
-// A value that doesn't read as its type ends the file there, as Vyn itself
-// reads it: what came before stays, nothing after it is taken.
+// A value that doesn't read as its type ends the file there: the keys read
+// before it stay, nothing after it is taken.
 void readOptions(const Glib::ustring &path, Settings &settings) {
   try {
     if (!Glib::file_test(path, Glib::FILE_TEST_IS_REGULAR))
@@ -102,9 +102,9 @@ int truncateToInt(float value) {
   return static_cast<int>(value);
 }
 
-// The shade that Vyn's style sheets use for sunken areas: a tenth of a
-// mid-tone background, darker backgrounds lightened, light ones darkened
-// less. The mixed precision gives the same integers as the editor.
+// The shade that Vyn's style sheets know as Vyn-dark: a tenth of a mid-tone
+// background, a dark background lightened, a light one darkened less. The
+// mixed precision gives the same integers as the editor.
 std::vector<int> darkShade(const std::vector<int> &background) {
   const double luminance =
       (background[0] * 0.2126729 + background[1] * 0.7151521 +
