@@ -8,7 +8,7 @@ packages=(
   libgtkmm-3.0-dev libx11-dev libgtest-dev
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11
   at-spi2-core libatk-adaptor python3 python3-pyatspi python3-pytest
-  hyperfine time
+  hyperfine time fonts-dejavu-core
 )
 
 missing=()
