@@ -9,6 +9,7 @@
 #include <glib.h>
 #include <glibmm/fileutils.h>
 
+#include "tests/unit/temp_dir.h"
 #include "utils/pathutils.h"
 
 namespace vyn::utils {
@@ -16,21 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory per test, removed with everything in it afterwards.
-class TempDir : public ::testing::Test {
+class TempDir : public TempDirTest {
 protected:
-  void SetUp() override {
-    gchar *made = g_dir_make_tmp("pathutils-XXXXXX", nullptr);
-    ASSERT_NE(made, nullptr);
-    dir = made;
-    g_free(made);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string path(const std::string &name) const { return dir + "/" + name; }
-  void writeFile(const std::string &name, const std::string &text) const {
-    std::ofstream(path(name)) << text;
-  }
   std::string readFile(const std::string &name) const {
     std::ifstream in(path(name));
     return {std::istreambuf_iterator<char>(in), {}};
@@ -44,8 +32,6 @@ protected:
       fs::create_symlink(target, path(name + std::to_string(i)));
     }
   }
-
-  std::string dir;
 };
 
 TEST(Extension, TakesOnlyTheBaseNamesLastDotWithNoBlankAfterIt) {
@@ -85,20 +71,20 @@ TEST(Extension, TakesOnlyTheBaseNamesLastDotWithNoBlankAfterIt) {
 using ListFile = TempDir;
 
 TEST_F(ListFile, FindsTheNameInAnyCaseAndKeepsItsSpelling) {
-  writeFile("other.txt", "");
-  writeFile("VynList.TXT", "a\n");
+  write("other.txt", "");
+  write("VynList.TXT", "a\n");
   EXPECT_EQ(findVYNListFile(dir), path("VynList.TXT"));
 }
 
 TEST_F(ListFile, SkipsADirectoryOfThatName) {
   fs::create_directory(path("vynlist.txt"));
   EXPECT_EQ(findVYNListFile(dir), "");
-  writeFile("VYNLIST.txt", "");
+  write("VYNLIST.txt", "");
   EXPECT_EQ(findVYNListFile(dir), path("VYNLIST.txt"));
 }
 
 TEST_F(ListFile, GivesEmptyForNoFileAndForAMissingDirectory) {
-  writeFile("vynlist.txt.bak", "");
+  write("vynlist.txt.bak", "");
   EXPECT_EQ(findVYNListFile(dir), "");
   EXPECT_EQ(findVYNListFile(path("missing")), "");
 }
@@ -129,13 +115,13 @@ TEST(IsSubdir, IsTrueOnlyStrictlyBelowByWholeElements) {
 using Links = TempDir;
 
 TEST_F(Links, LeavesAPathThatIsNoLink) {
-  writeFile("plain", "");
+  write("plain", "");
   EXPECT_EQ(resolveSymlinks(path("plain")), path("plain"));
   EXPECT_EQ(resolveSymlinks(path("missing")), path("missing"));
 }
 
 TEST_F(Links, FollowsThirtyNineLinksButGivesUpAtForty) {
-  writeFile("end", "");
+  write("end", "");
   makeChain("short", 39, "end");
   makeChain("long", 40, "end");
   EXPECT_EQ(resolveSymlinks(path("short0")), path("end"));
@@ -155,7 +141,7 @@ TEST_F(Links, GivesTheMissingTargetOfADanglingLink) {
 
 TEST_F(Links, TakesARelativeTargetAgainstTheLinksDirectory) {
   fs::create_directory(path("sub"));
-  writeFile("file", "");
+  write("file", "");
   fs::create_symlink("../file", path("sub/link"));
   const fs::path saved = fs::current_path();
   fs::current_path("/");
@@ -164,7 +150,7 @@ TEST_F(Links, TakesARelativeTargetAgainstTheLinksDirectory) {
 }
 
 TEST_F(Links, WritesThroughTwoLinksAndKeepsThem) {
-  writeFile("file", "old");
+  write("file", "old");
   fs::create_symlink("file", path("inner"));
   fs::create_symlink(path("inner"), path("outer"));
   writeFileFollowingSymlinks(path("outer"), "new contents");

@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/temp_dir.h"
+
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -26,22 +27,7 @@ void expectSame(const Settings &actual, const Settings &expected) {
   EXPECT_EQ(actual.multiUser, expected.multiUser);
 }
 
-class Options : public ::testing::Test {
-protected:
-  void SetUp() override {
-    gchar *made = g_dir_make_tmp("theme-XXXXXX", nullptr);
-    ASSERT_NE(made, nullptr);
-    dir = made;
-    g_free(made);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string write(const std::string &name, const std::string &text) {
-    const std::string path = dir + "/" + name;
-    std::ofstream(path) << text;
-    return path;
-  }
-  std::string dir;
-};
+using Options = TempDirTest;
 
 TEST_F(Options, ReadsWhatTheFileHoldsUpToItsFirstBadValue) {
   const struct {
@@ -117,9 +103,9 @@ TEST_F(Options, ReadsWhatTheFileHoldsUpToItsFirstBadValue) {
 
 TEST_F(Options, IgnoresAMissingPathAndADirectory) {
   Settings read;
-  readOptions(dir + "/missing", read);
-  fs::create_directory(dir + "/options");
-  readOptions(dir + "/options", read);
+  readOptions(path("missing"), read);
+  fs::create_directory(path("options"));
+  readOptions(path("options"), read);
   expectSame(read, Settings());
 }
 
