@@ -35,7 +35,9 @@ int runEntry(const Args &args) {
   frameContent(dialog, args);
 
   Gtk::Entry entry;
-  entry.set_text(args.entryText);
+  // The entry holds only UTF-8: the toolkit would warn about other bytes and
+  // drop the whole text.
+  entry.set_text(Glib::ustring(args.entryText).make_valid());
   entry.set_visibility(!args.hideText);
   entry.set_activates_default(true);
   dialog.get_content_area()->pack_start(entry, Gtk::PACK_SHRINK);

@@ -30,6 +30,13 @@ def test_entry_text_is_taken_unchanged_and_printed_without_an_edit(dialog):
     assert answered(d) == (0, b"a\\nb <i>&amp;\n", b"")
 
 
+def test_entry_text_that_is_not_utf8_is_shown_repaired_without_warnings(dialog):
+    d = dialog(["--entry", b"--entry-text=caf\xe9"])
+    assert d.text() == "caf\ufffd"
+    d.click("OK")
+    assert answered(d) == (0, "caf\ufffd\n".encode(), b"")
+
+
 def test_empty_entry_prints_an_empty_line(dialog):
     d = dialog(["--entry"])
     d.window()
