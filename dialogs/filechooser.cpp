@@ -50,10 +50,10 @@ void addFilters(Gtk::FileChooser &chooser,
                 const std::vector<Glib::ustring> &filterTexts) {
   bool first = true;
   for (const Glib::ustring &text : filterTexts) {
-    const FileFilterSpec spec = parseFileFilter(text);
+    const FileFilterSpec parsed = parseFileFilter(text);
     auto filter = Gtk::FileFilter::create();
-    filter->set_name(spec.name);
-    for (const Glib::ustring &pattern : spec.patterns)
+    filter->set_name(parsed.name);
+    for (const Glib::ustring &pattern : parsed.patterns)
       filter->add_pattern(pattern);
     chooser.add_filter(filter);
     if (first)
@@ -107,14 +107,14 @@ FileFilterSpec parseFileFilter(const Glib::ustring &text) {
   const std::string namePart = whole.substr(0, bar);
   const std::string patternPart =
       bar == std::string::npos ? std::string() : whole.substr(bar + 1);
-  FileFilterSpec spec;
+  FileFilterSpec parsed;
   const std::string name = trimSpacesAndTabs(namePart);
   // The name is drawn in the filter menu, which takes only valid UTF-8.
-  spec.name = Glib::ustring(name.empty() ? whole : name).make_valid();
-  spec.patterns = words(patternPart);
-  if (spec.patterns.empty())
-    spec.patterns.emplace_back("*");
-  return spec;
+  parsed.name = Glib::ustring(name.empty() ? whole : name).make_valid();
+  parsed.patterns = words(patternPart);
+  if (parsed.patterns.empty())
+    parsed.patterns.emplace_back("*");
+  return parsed;
 }
 
 int runFileSelection(const Args &args) {

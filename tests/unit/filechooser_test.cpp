@@ -31,10 +31,10 @@ TEST(ParseFileFilter, SplitsNameAndPatterns) {
       {"  Two  words  |*", "Two  words", {"*"}},
   };
   for (const auto &c : cases) {
-    const FileFilterSpec spec = parseFileFilter(c.text);
-    EXPECT_EQ(spec.name.raw(), c.name) << "filter: " << c.text;
+    const FileFilterSpec parsed = parseFileFilter(c.text);
+    EXPECT_EQ(parsed.name.raw(), c.name) << "filter: " << c.text;
     Patterns patterns;
-    for (const Glib::ustring &pattern : spec.patterns)
+    for (const Glib::ustring &pattern : parsed.patterns)
       patterns.push_back(pattern.raw());
     EXPECT_EQ(patterns, c.patterns) << "filter: " << c.text;
   }
