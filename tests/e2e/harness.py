@@ -227,17 +227,23 @@ class Dialog:
         """Waits for the program to end and returns its Result."""
         if self.result is None:
             try:
-                out, err = self.process.communicate(timeout=timeout)
+                out, err = self._communicate(timeout)
             except subprocess.TimeoutExpired:
                 self.kill()
                 raise AssertionError("the program did not end")
             self.result = Result(self.process.returncode, out, err)
         return self.result
 
+    def _communicate(self, timeout=None):
+        if self.process.stdin is not None and self.process.stdin.closed:
+            # communicate() would flush a pipe that the test has closed.
+            self.process.stdin = None
+        return self.process.communicate(timeout=timeout)
+
     def kill(self):
         if self.process.poll() is None:
             self.process.kill()
-            self.process.communicate()
+            self._communicate()
 
     def running(self):
         return self.process.poll() is None

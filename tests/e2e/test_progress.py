@@ -23,8 +23,6 @@ def send(d, data):
 
 def end_input(d):
     d.process.stdin.close()
-    # communicate() would flush the closed pipe.
-    d.process.stdin = None
 
 
 def fraction(d):
