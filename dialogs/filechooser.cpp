@@ -50,7 +50,7 @@ void addFilters(Gtk::FileChooser &chooser,
                 const std::vector<Glib::ustring> &filterTexts) {
   bool first = true;
   for (const Glib::ustring &text : filterTexts) {
-    const FileFilterSpec parsed = parseFileFilter(text);
+    const FileFilterParts parsed = parseFileFilter(text);
     auto filter = Gtk::FileFilter::create();
     filter->set_name(parsed.name);
     for (const Glib::ustring &pattern : parsed.patterns)
@@ -101,13 +101,13 @@ Glib::ustring joinPaths(const std::vector<std::string> &paths,
 
 } // namespace
 
-FileFilterSpec parseFileFilter(const Glib::ustring &text) {
+FileFilterParts parseFileFilter(const Glib::ustring &text) {
   const std::string &whole = text.raw();
   const auto bar = whole.find('|');
   const std::string namePart = whole.substr(0, bar);
   const std::string patternPart =
       bar == std::string::npos ? std::string() : whole.substr(bar + 1);
-  FileFilterSpec parsed;
+  FileFilterParts parsed;
   const std::string name = trimSpacesAndTabs(namePart);
   // The name is drawn in the filter menu, which takes only valid UTF-8.
   parsed.name = Glib::ustring(name.empty() ? whole : name).make_valid();

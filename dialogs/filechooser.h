@@ -7,8 +7,9 @@
 
 namespace vyn::dialogs {
 
-// What one --file-filter value ("Name | *.ext *.ext2") asks for.
-struct FileFilterSpec {
+// The parts of one --file-filter value ("Name | *.ext *.ext2"): the name
+// shown in the filter menu and the glob patterns.
+struct FileFilterParts {
   Glib::ustring name;
   std::vector<Glib::ustring> patterns;
 };
@@ -17,6 +18,6 @@ struct FileFilterSpec {
 // the whole text when that is empty; the patterns are the words after it,
 // or "*" when there are none. Bytes that are not UTF-8 in the name become
 // replacement characters.
-FileFilterSpec parseFileFilter(const Glib::ustring &text);
+FileFilterParts parseFileFilter(const Glib::ustring &text);
 
 } // namespace vyn::dialogs

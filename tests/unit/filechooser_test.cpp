@@ -31,7 +31,7 @@ TEST(ParseFileFilter, SplitsNameAndPatterns) {
       {"  Two  words  |*", "Two  words", {"*"}},
   };
   for (const auto &c : cases) {
-    const FileFilterSpec parsed = parseFileFilter(c.text);
+    const FileFilterParts parsed = parseFileFilter(c.text);
     EXPECT_EQ(parsed.name.raw(), c.name) << "filter: " << c.text;
     Patterns patterns;
     for (const Glib::ustring &pattern : parsed.patterns)
