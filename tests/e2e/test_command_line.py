@@ -45,7 +45,9 @@ def error(message):
 
 
 def test_usage_text_layout():
-    lines = USAGE.decode().split("\n")[:-1]
+    status, printed, _ = run(["--help"])
+    assert status == 0
+    lines = printed.decode().split("\n")[:-1]
     assert len(lines) == 21
     assert lines[2].endswith("Dialogs:")
     for line in lines[4:9]:

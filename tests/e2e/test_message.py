@@ -91,7 +91,7 @@ def test_zero_or_negative_timeout_arms_nothing(dialog, timeout):
 ])
 def test_text_is_unescaped_and_shown_as_markup_when_it_parses(dialog, text, shown):
     d = dialog(["--info", "--text=" + text])
-    assert shown in d.labels()
+    assert d.labels() == [shown]
     d.key("Escape")
     d.finish()
 
