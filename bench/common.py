@@ -1,10 +1,25 @@
-"""Shared by the benchmarks: a private X server with a session bus, and the
-median of repeated measurements."""
+"""Shared by the benchmarks: the build they measure, a private X server with a
+session bus, and the median of repeated measurements."""
 
 import os
 import statistics
 import subprocess
+import sys
 import tempfile
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def bench_build():
+    """The build directory named by the first argument (default "build"),
+    configured with the benchmark programs and brought up to date; returns
+    its absolute path."""
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    subprocess.run(["cmake", "-S", SOURCE, "-B", build, "-DVYN_BUILD_BENCH=ON"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "-j%d" % os.cpu_count()],
+                   check=True, stdout=subprocess.DEVNULL)
+    return build
 
 
 class Display:

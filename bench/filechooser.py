@@ -13,9 +13,9 @@ import shutil
 import sys
 import tempfile
 
-from common import compare
+from common import bench_build, compare
 
-build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+build = bench_build()
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 30
 binary = os.path.join(build, "Vyn-dialogs")
 

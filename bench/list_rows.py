@@ -10,9 +10,9 @@ private X server. The long list must map within 3 times the floor.
 import os
 import sys
 
-from common import compare
+from common import bench_build, compare
 
-build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+build = bench_build()
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
 rows = int(sys.argv[3]) if len(sys.argv) > 3 else 20000
 LIMIT = 3.0

@@ -16,10 +16,10 @@ import subprocess
 import sys
 import time
 
-from common import Display, median
+from common import Display, bench_build, median
 
 LINES = 1_000_000
-build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+build = bench_build()
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 11
 program = [os.path.join(build, "Vyn-dialogs"), "--progress",
            "--text=Copying", "--auto-close"]

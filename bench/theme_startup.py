@@ -14,9 +14,9 @@ import shutil
 import sys
 import tempfile
 
-from common import Display, mapwatch, median
+from common import Display, bench_build, mapwatch, median
 
-build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+build = bench_build()
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 30
 message = ["--info", "--text=Start-up"]
 
