@@ -81,13 +81,15 @@ void unwrapLabels(Gtk::Container &container) {
   }
 }
 
-void setupTimeout(Gtk::Dialog &dialog, const Args &args) {
+sigc::connection setupTimeout(Gtk::Dialog &dialog, const Args &args) {
   if (args.timeout <= 0)
-    return;
-  // The dialog is trackable: the slot dies with it, and no main loop runs
-  // once the modal run has returned.
-  Glib::signal_timeout().connect_seconds_once(
-      [&dialog] { dialog.response(RESPONSE_TIMEOUT); }, args.timeout);
+    return {};
+  return Glib::signal_timeout().connect_seconds(
+      [&dialog] {
+        dialog.response(RESPONSE_TIMEOUT);
+        return false;
+      },
+      args.timeout);
 }
 
 void frameWindow(Gtk::Window &window, const Args &args,
@@ -115,10 +117,14 @@ void addCancelOk(Gtk::Dialog &dialog, const Args &args,
 }
 
 int runFrame(Gtk::Dialog &dialog, const Args &args) {
-  setupTimeout(dialog, args);
+  sigc::connection timeout = setupTimeout(dialog, args);
   dialog.show_all();
   dialog.present();
-  return dialog.run();
+  const int response = dialog.run();
+  // The slot holds the dialog by reference: it must not fire in a main loop
+  // that runs after this one, when the dialog may be gone.
+  timeout.disconnect();
+  return response;
 }
 
 int exitStatus(int response, Accept accept) {
