@@ -34,10 +34,10 @@ Gtk::Label *makeLabel(const Args &args, Gtk::Box &box);
 // Turns off line wrapping on every label inside container, at any depth.
 void unwrapLabels(Gtk::Container &container);
 
-// Makes the dialog answer itself with RESPONSE_TIMEOUT after --timeout. The
-// slot holds the dialog by reference and is not tracked: the caller
-// disconnects the returned connection when the dialog's run ends (runFrame
-// does).
+// Makes the dialog answer itself with RESPONSE_TIMEOUT after --timeout,
+// closing whatever boxes the toolkit has opened over it. The slot holds the
+// dialog by reference and is not tracked: the caller disconnects the returned
+// connection when the dialog's run ends (runFrame does).
 sigc::connection setupTimeout(Gtk::Dialog &dialog, const Args &args);
 
 // The frame, in the order a runner takes it:

@@ -14,8 +14,8 @@
 #include <gdk/gdk.h>
 #include <glibmm/main.h>
 #include <gtest/gtest.h>
-#include <gtkmm/dialog.h>
 #include <gtkmm/main.h>
+#include <gtkmm/messagedialog.h>
 
 #include "dialogs/frame.h"
 
@@ -115,6 +115,38 @@ TEST_F(TimeoutTest, EndsWithTheRun) {
   runLoopFor(3s);
   EXPECT_TRUE(later.empty())
       << "response " << later.front() << " after the run had ended";
+}
+
+TEST_F(TimeoutTest, ClosesTheBoxesOverTheDialog) {
+  Gtk::Dialog dialog;
+  Gtk::MessageDialog box(dialog, "Replace it?", false, Gtk::MESSAGE_QUESTION,
+                         Gtk::BUTTONS_OK_CANCEL, true);
+  Gtk::Dialog elsewhere;
+  std::vector<int> elsewhereResponses;
+  elsewhere.signal_response().connect([&elsewhereResponses](int response) {
+    elsewhereResponses.push_back(response);
+  });
+  elsewhere.show();
+  int boxResponse = 0;
+  // As the file chooser asks: a box of its own with a loop nested in the
+  // dialog's run. Cancelled late so that a fault cannot hang the test.
+  Glib::signal_idle().connect_once([&box, &boxResponse] {
+    auto rescue = Glib::signal_timeout().connect_seconds(
+        [&box] {
+          box.response(Gtk::RESPONSE_CANCEL);
+          return false;
+        },
+        10);
+    boxResponse = box.run();
+    rescue.disconnect();
+  });
+  const auto start = Clock::now();
+  EXPECT_EQ(runFrame(dialog, args), RESPONSE_TIMEOUT);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      Clock::now() - start);
+  EXPECT_LT(took.count(), 5000) << "the run took " << took.count() << " ms";
+  EXPECT_EQ(boxResponse, Gtk::RESPONSE_DELETE_EVENT);
+  EXPECT_TRUE(elsewhereResponses.empty()) << "a dialog not over it answered";
 }
 
 } // namespace
