@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <glibmm/main.h>
 #include <pango/pango.h>
@@ -19,6 +20,35 @@ int writeLine(int written) {
   std::fprintf(stderr, "Vyn-dialogs: cannot write the answer: %s\n",
                std::strerror(error));
   return 255;
+}
+
+// True when window stands over dialog: transient for it, or for a window
+// that is, at any depth.
+bool standsOver(const Gtk::Window &window, const Gtk::Window &dialog) {
+  for (const Gtk::Window *parent = window.get_transient_for(); parent;
+       parent = parent->get_transient_for())
+    if (parent == &dialog)
+      return true;
+  return false;
+}
+
+// The toolkit's own boxes over a dialog (the file chooser's "replace?" and
+// "could not create the folder") run modal loops nested in the dialog's run,
+// which cannot return before theirs do. Each box is answered as closing it
+// would, which makes the toolkit drop what it asked about and destroy it.
+void closeBoxesOver(const Gtk::Dialog &dialog) {
+  std::vector<Gtk::Dialog *> boxes;
+  for (Gtk::Window *window : Gtk::Window::list_toplevels())
+    if (auto *box = dynamic_cast<Gtk::Dialog *>(window);
+        box && standsOver(*box, dialog))
+      boxes.push_back(box);
+  for (Gtk::Dialog *box : boxes)
+    box->response(Gtk::RESPONSE_DELETE_EVENT);
+}
+
+void timeOut(Gtk::Dialog &dialog) {
+  dialog.response(RESPONSE_TIMEOUT);
+  closeBoxesOver(dialog);
 }
 
 } // namespace
@@ -81,13 +111,15 @@ void unwrapLabels(Gtk::Container &container) {
   }
 }
 
-void setupTimeout(Gtk::Dialog &dialog, const Args &args) {
+sigc::connection setupTimeout(Gtk::Dialog &dialog, const Args &args) {
   if (args.timeout <= 0)
-    return;
-  // The dialog is trackable: the slot dies with it, and no main loop runs
-  // once the modal run has returned.
-  Glib::signal_timeout().connect_seconds_once(
-      [&dialog] { dialog.response(RESPONSE_TIMEOUT); }, args.timeout);
+    return {};
+  return Glib::signal_timeout().connect_seconds(
+      [&dialog] {
+        timeOut(dialog);
+        return false;
+      },
+      args.timeout);
 }
 
 void frameWindow(Gtk::Window &window, const Args &args,
@@ -115,10 +147,14 @@ void addCancelOk(Gtk::Dialog &dialog, const Args &args,
 }
 
 int runFrame(Gtk::Dialog &dialog, const Args &args) {
-  setupTimeout(dialog, args);
+  sigc::connection timeout = setupTimeout(dialog, args);
   dialog.show_all();
   dialog.present();
-  return dialog.run();
+  const int response = dialog.run();
+  // The slot holds the dialog by reference: it must not fire in a main loop
+  // that runs after this one, when the dialog may be gone.
+  timeout.disconnect();
+  return response;
 }
 
 int exitStatus(int response, Accept accept) {

@@ -34,8 +34,11 @@ Gtk::Label *makeLabel(const Args &args, Gtk::Box &box);
 // Turns off line wrapping on every label inside container, at any depth.
 void unwrapLabels(Gtk::Container &container);
 
-// Makes the dialog answer itself with RESPONSE_TIMEOUT after --timeout.
-void setupTimeout(Gtk::Dialog &dialog, const Args &args);
+// Makes the dialog answer itself with RESPONSE_TIMEOUT after --timeout,
+// closing whatever boxes the toolkit has opened over it. The slot holds the
+// dialog by reference and is not tracked: the caller disconnects the returned
+// connection when the dialog's run ends (runFrame does).
+sigc::connection setupTimeout(Gtk::Dialog &dialog, const Args &args);
 
 // The frame, in the order a runner takes it:
 // title (or defaultTitle), the size rule and centring.
@@ -46,7 +49,8 @@ Gtk::Label *frameContent(Gtk::Dialog &dialog, const Args &args);
 // Cancel then OK (okDefault unless --ok-label), OK the default response.
 void addCancelOk(Gtk::Dialog &dialog, const Args &args,
                  const Glib::ustring &okDefault = "_OK");
-// Arms the timeout, shows the dialog and runs its modal loop.
+// Arms the timeout, shows the dialog and runs its modal loop; the timeout
+// ends with the run.
 int runFrame(Gtk::Dialog &dialog, const Args &args);
 
 enum class Accept { OkOrYes, OkOnly };

@@ -259,3 +259,36 @@ def test_first_filter_is_current_and_limits_the_list(dialog, folder, filters,
                                        showing=False)] == menu
     d.key("Escape")
     answered(d, 1, b"")
+
+
+def snapshot(folder):
+    """Every entry of the folder with its contents and modification time."""
+    return {entry.name: (entry.is_file() and open(entry.path, "rb").read(),
+                         entry.stat().st_mtime_ns)
+            for entry in os.scandir(folder)}
+
+
+@pytest.mark.parametrize("args, filename, box_says", [
+    (["--confirm-overwrite"], "{folder}/a.txt", "already exists"),
+    (["--directory"], "{folder}/a.txt", "could not be created"),
+    # No one, root included, can make a folder there.
+    (["--directory"], "/proc/vyn-dialogs-new", "could not be created"),
+], ids=["replace", "folder-over-file", "folder-not-made"])
+def test_timeout_ends_the_run_over_the_toolkits_box(dialog, files, args,
+                                                    filename, box_says):
+    (files / "a.txt").write_bytes(b"kept\n")
+    before = snapshot(files)
+    d = dialog(LOOK + ["--save", "--timeout=5",
+                       "--filename=" + filename.format(folder=files)] + args)
+    d.window()
+    d.key("Return")
+    box = wait_for(lambda: next((w for w in windows(d)
+                                 if w.getRoleName() == "alert"), None),
+                   "the toolkit's box")
+    assert any(box_says in label.name
+               for label in d.find_all("label", root=box))
+    assert d.running()
+    # The box runs a loop of its own; the timeout must end it too, and the
+    # closed box must not go on to do what it asked about.
+    answered(d, 5, b"")
+    assert snapshot(files) == before
