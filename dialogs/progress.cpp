@@ -1,6 +1,13 @@
 // The progress dialog: a text above a bar, both driven line by line through
 // standard input. The answer is the exit status alone.
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +29,30 @@
 namespace vyn::dialogs {
 
 namespace {
+
+// Up to `size` bytes of standard input: the count read, 0 at its end, below 0
+// on an error that ends it.
+int readInput(char *buffer, unsigned size) {
+#ifdef _WIN32
+  // The C runtime's descriptors always block and are not interrupted.
+  return _read(0, buffer, size);
+#else
+  for (;;) {
+    const ssize_t count = ::read(0, buffer, size);
+    if (count >= 0)
+      return static_cast<int>(count);
+    if (errno == EINTR)
+      continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK)
+      return -1;
+    // A script runner may hand the input over non-blocking: silence then
+    // is no end, so wait for bytes, leaving the descriptor's mode as given.
+    pollfd input{0, POLLIN, 0};
+    if (::poll(&input, 1, -1) < 0 && errno != EINTR)
+      return -1;
+  }
+#endif
+}
 
 // Reads standard input on a worker thread and hands it to `callback` in the
 // GUI thread: every line whole (without its line feed) and in order, then a
@@ -71,7 +102,7 @@ void StdinReader::loop() {
   std::string pending;
   std::vector<std::string> batch;
   for (;;) {
-    const ssize_t count = ::read(0, buffer, sizeof buffer);
+    const int count = readInput(buffer, sizeof buffer);
     if (count <= 0)
       break;
     // Only the new bytes can hold the next line feed; rescanning the whole

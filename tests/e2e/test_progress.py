@@ -248,6 +248,27 @@ def test_noise_shows_as_text_without_toolkit_warnings(dialog):
         accept_when_finished(d)
 
 
+def test_non_blocking_input_is_waited_for_and_left_as_given(dialog):
+    """A script runner may hand over standard input in non-blocking mode:
+    its silence is not the end of the input."""
+    read_end, write_end = os.pipe()
+    os.set_blocking(read_end, False)
+    try:
+        d = dialog(["--progress", "--text=Start", "--auto-close"],
+                   stdin=read_end)
+        d.window()
+        os.write(write_end, b"40\n")
+        wait_fraction(d, 0.4)
+        assert d.running()
+        # The mode belongs to the pipe, which the program shares.
+        assert not os.get_blocking(read_end)
+        os.write(write_end, b"100\n")
+        ended_quietly(d.finish(), 0)
+    finally:
+        os.close(read_end)
+        os.close(write_end)
+
+
 # -- a producer that writes faster than the dialog can show ------------------
 
 class Flood:

@@ -3,6 +3,7 @@
 #include "dialogs/progress.cpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -150,6 +151,57 @@ TEST_F(StdinReaderTest, CutsInputIntoWholeLinesInOrderThenEndsOnce) {
 TEST_F(StdinReaderTest, ReadErrorEndsTheInputAtOnce) {
   const Delivery got = collect(readerOn(open("/dev/null", O_WRONLY)));
   EXPECT_TRUE(got.lines.empty());
+  EXPECT_EQ(got.ends, 1);
+}
+
+// A script runner may hand over a pipe in non-blocking mode: silence there
+// is not the end of the input, and the mode stays as it was given.
+TEST_F(StdinReaderTest, NonBlockingInputIsWaitedForAndLeftAsGiven) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+  StdinReader &reader = readerOn(ends[0]);
+  std::thread slowWriter([writer = ends[1]] {
+    for (const char *line : {"1\n", "2\n", "3\n"}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (write(writer, line, 2) != 2)
+        break;
+    }
+    close(writer);
+  });
+  const Delivery got = collect(reader);
+  slowWriter.join();
+  EXPECT_EQ(got.lines, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(got.ends, 1);
+  EXPECT_TRUE(fcntl(0, F_GETFL) & O_NONBLOCK);
+}
+
+TEST_F(StdinReaderTest, ReadInterruptedBySignalGoesOn) {
+  // Without SA_RESTART a blocked read fails with EINTR.
+  struct sigaction quiet {};
+  struct sigaction saved {};
+  quiet.sa_handler = [](int) {};
+  sigemptyset(&quiet.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &quiet, &saved), 0);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  StdinReader &reader = readerOn(ends[0]);
+  // The worker has started with the signal open; blocked here, the
+  // process's signals go to the worker while it waits in its read.
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
+  for (int i = 0; i < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    kill(getpid(), SIGUSR1);
+  }
+  EXPECT_EQ(write(ends[1], "7\n", 2), 2);
+  close(ends[1]);
+  const Delivery got = collect(reader);
+  pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr);
+  sigaction(SIGUSR1, &saved, nullptr);
+  EXPECT_EQ(got.lines, std::vector<std::string>{"7"});
   EXPECT_EQ(got.ends, 1);
 }
 
