@@ -269,6 +269,30 @@ def test_non_blocking_input_is_waited_for_and_left_as_given(dialog):
         os.close(write_end)
 
 
+def peak_memory_kib(d):
+    with open("/proc/%d/status" % d.pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise AssertionError("no peak memory for the program")
+
+
+def test_a_long_line_keeps_its_first_mebibyte_and_the_memory_down(dialog):
+    d = progress(dialog, "--text=Start")
+    d.window()
+    before = peak_memory_kib(d)
+    mebibyte = 1 << 20
+    # Its first MiB alone reads as 40; all of it would be ignored.
+    send(d, b"0" * (mebibyte - 2) + b"40")
+    for _ in range(48):
+        send(d, b"\0" * mebibyte)
+    send(d, b"\n#after the long line\n")
+    wait_label(d, "after the long line")
+    grown = peak_memory_kib(d) - before
+    assert grown < 16 * 1024, "the peak memory grew by %d KiB" % grown
+    assert fraction(d) == pytest.approx(0.4)
+
+
 # -- a producer that writes faster than the dialog can show ------------------
 
 class Flood:

@@ -6,11 +6,32 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <thread>
 
 #include <glibmm/init.h>
 #include <gtest/gtest.h>
+
+// While not zero, allocations of at least this many bytes fail, as they
+// would once the memory runs out.
+static std::atomic<std::size_t> failAllocationsFrom{0};
+
+// A replaced pair of allocation functions, so malloc and free match here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void *operator new(std::size_t size) {
+  const std::size_t limit = failAllocationsFrom.load();
+  if (limit != 0 && size >= limit)
+    throw std::bad_alloc();
+  if (void *memory = std::malloc(size ? size : 1))
+    return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void *memory) noexcept { std::free(memory); }
+void operator delete(void *memory, std::size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
 
 namespace vyn::dialogs {
 namespace {
@@ -102,6 +123,19 @@ protected:
   int savedStdin = -1;
 };
 
+// Lines as a failure message can show them: a long one by its length and
+// its two ends.
+std::vector<std::string> shown(const std::vector<std::string> &lines) {
+  std::vector<std::string> result;
+  for (const std::string &line : lines)
+    result.push_back(line.size() <= 64
+                         ? line
+                         : std::to_string(line.size()) + " bytes " +
+                               line.substr(0, 8) + "..." +
+                               line.substr(line.size() - 8));
+  return result;
+}
+
 std::string numberedLines(int count) {
   std::string text;
   for (int i = 0; i < count; ++i)
@@ -118,6 +152,7 @@ std::vector<std::string> numbers(int count) {
 
 TEST_F(StdinReaderTest, CutsInputIntoWholeLinesInOrderThenEndsOnce) {
   const std::string longLine(10000, 'x');
+  constexpr std::size_t limit = LineCutter::maxLineBytes;
   const std::string withNul("a\0b", 3);
   const struct {
     const char *name;
@@ -133,6 +168,15 @@ TEST_F(StdinReaderTest, CutsInputIntoWholeLinesInOrderThenEndsOnce) {
        withNul + "\n\xff\xfe\n",
        {withNul, "\xff\xfe"}},
       {"many lines in one read", numberedLines(50000), numbers(50000)},
+      {"line of the longest length kept",
+       std::string(limit, 'w') + "\nend\n",
+       {std::string(limit, 'w'), "end"}},
+      {"longer line cut to its start",
+       std::string(limit, 'y') + "zz\nend\n",
+       {std::string(limit, 'y'), "end"}},
+      {"longer last line without a line feed cut",
+       "a\n" + std::string(limit + 5, 'v'),
+       {"a", std::string(limit, 'v')}},
   };
   for (const auto &c : cases) {
     for (const std::size_t piece : {std::size_t{0}, std::size_t{7}}) {
@@ -141,7 +185,8 @@ TEST_F(StdinReaderTest, CutsInputIntoWholeLinesInOrderThenEndsOnce) {
           (piece ? " through a pipe in small pieces" : " from a file"));
       const int fd = piece ? pipeWith(c.input, piece) : fileWith(c.input);
       const Delivery got = collect(readerOn(fd));
-      EXPECT_EQ(got.lines, c.lines);
+      EXPECT_EQ(shown(got.lines), shown(c.lines));
+      EXPECT_TRUE(got.lines == c.lines) << "the lines differ inside";
       EXPECT_EQ(got.ends, 1);
       EXPECT_FALSE(got.lineAfterEnd);
     }
@@ -202,6 +247,18 @@ TEST_F(StdinReaderTest, ReadInterruptedBySignalGoesOn) {
   pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr);
   sigaction(SIGUSR1, &saved, nullptr);
   EXPECT_EQ(got.lines, std::vector<std::string>{"7"});
+  EXPECT_EQ(got.ends, 1);
+}
+
+// Running out of memory in the worker ends the input as a read error does:
+// what was queued, then the end, and the program goes on.
+TEST_F(StdinReaderTest, MemoryRunningOutEndsTheInput) {
+  StdinReader &reader =
+      readerOn(fileWith("1\n2\n" + std::string(200000, 'x') + "\n3\n"));
+  failAllocationsFrom = 64 * 1024;
+  const Delivery got = collect(reader);
+  failAllocationsFrom = 0;
+  EXPECT_EQ(got.lines, (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(got.ends, 1);
 }
 
