@@ -18,7 +18,7 @@
 // would once the memory runs out.
 static std::atomic<std::size_t> failAllocationsFrom{0};
 
-// A replaced pair of allocation functions, so malloc and free match here.
+// The compiler cannot see that this new and this delete make a pair.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void *operator new(std::size_t size) {
@@ -152,7 +152,8 @@ std::vector<std::string> numbers(int count) {
 
 TEST_F(StdinReaderTest, CutsInputIntoWholeLinesInOrderThenEndsOnce) {
   const std::string longLine(10000, 'x');
-  constexpr std::size_t limit = LineCutter::maxLineBytes;
+  // The longest line kept, as scripts are told: 1 MiB.
+  constexpr std::size_t limit = 1024 * 1024;
   const std::string withNul("a\0b", 3);
   const struct {
     const char *name;
