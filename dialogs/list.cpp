@@ -196,8 +196,10 @@ textColumn(const Glib::ustring &title,
   return column;
 }
 
-// The toolkit lets Enter flip the toggle in the cursor row of a check or
-// radio list; Enter answers the dialog in every list, and Space toggles.
+// The toolkit's own Enter first makes the cursor row the whole selection,
+// which loses the other rows of a multiple selection, and flips the toggle
+// in the cursor row of a check or radio list. Here Enter answers the dialog
+// as OK does, and Space toggles.
 bool activateOnEnter(Gtk::TreeView &view, const GdkEventKey *key) {
   if (key->keyval != GDK_KEY_Return && key->keyval != GDK_KEY_KP_Enter &&
       key->keyval != GDK_KEY_ISO_Enter)
@@ -298,7 +300,7 @@ int runList(const Args &args) {
                                      ? Gtk::SELECTION_MULTIPLE
                                      : Gtk::SELECTION_SINGLE);
   view.signal_row_activated().connect(onRowActivated);
-  if (withToggles)
+  if (withToggles || args.multiple)
     view.signal_key_press_event().connect(
         [&view](GdkEventKey *key) { return activateOnEnter(view, key); },
         false);

@@ -175,8 +175,18 @@ def test_plain_list_with_nothing_selected_prints_an_empty_line(dialog):
     assert (r.status, r.stdout, r.stderr) == (0, b"\n", b"")
 
 
-def test_double_click_on_a_row_answers_ok(dialog):
-    d = dialog(["--list", "--print-column=ALL", *PLAIN])
+@pytest.mark.parametrize("options, keys", [
+    ([], []),
+    # Of a multiple selection, the row double-clicked alone stays chosen.
+    (["--multiple"], ["ctrl+a"]),
+])
+def test_double_click_on_a_row_answers_ok(dialog, options, keys):
+    d = dialog(["--list", "--print-column=ALL", *options, *PLAIN])
+    d.click_cell(0, 1)
+    settle()
+    for key in keys:
+        d.key(key)
+        settle()
     d.click_cell(1, 1, double=True)
     r = d.finish()
     assert (r.status, r.stdout, r.stderr) == (0, b"b|2\n", b"")
@@ -203,6 +213,23 @@ def test_keyboard_toggles_with_space_and_answers_with_enter(
         dialog, args, keys, printed):
     d = dialog(["--list", *args])
     d.window()
+    settle()
+    for key in keys:
+        d.key(key)
+        settle()
+    r = d.finish()
+    assert (r.status, r.stdout, r.stderr) == (0, printed, b"")
+
+
+@pytest.mark.parametrize("keys, printed", [
+    (["ctrl+a", "Return"], b"a|b|c\n"),
+    (["shift+Down", "KP_Enter"], b"a|b\n"),
+    (["Down", "ctrl+space", "Return"], b"\n"),
+])
+def test_enter_answers_a_multiple_list_with_every_selected_row(
+        dialog, keys, printed):
+    d = dialog(["--list", "--multiple", *PLAIN])
+    d.click_cell(0, 0)
     settle()
     for key in keys:
         d.key(key)

@@ -248,6 +248,51 @@ def test_noise_shows_as_text_without_toolkit_warnings(dialog):
         accept_when_finished(d)
 
 
+def test_non_blocking_input_is_waited_for_and_left_as_given(dialog):
+    """A script runner may hand over standard input in non-blocking mode:
+    its silence is not the end of the input."""
+    read_end, write_end = os.pipe()
+    os.set_blocking(read_end, False)
+    try:
+        d = dialog(["--progress", "--text=Start", "--auto-close"],
+                   stdin=read_end)
+        d.window()
+        os.write(write_end, b"40\n")
+        wait_fraction(d, 0.4)
+        assert d.running()
+        # The mode belongs to the pipe, which the program shares.
+        assert not os.get_blocking(read_end)
+        os.write(write_end, b"100\n")
+        ended_quietly(d.finish(), 0)
+    finally:
+        os.close(read_end)
+        os.close(write_end)
+
+
+def peak_memory_kib(d):
+    with open("/proc/%d/status" % d.pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise AssertionError("no peak memory for the program")
+
+
+def test_a_long_line_keeps_its_first_mebibyte_and_the_memory_down(dialog):
+    d = progress(dialog, "--text=Start")
+    d.window()
+    before = peak_memory_kib(d)
+    mebibyte = 1 << 20
+    # Its first MiB alone reads as 40; all of it would be ignored.
+    send(d, b"0" * (mebibyte - 2) + b"40")
+    for _ in range(48):
+        send(d, b"\0" * mebibyte)
+    send(d, b"\n#after the long line\n")
+    wait_label(d, "after the long line")
+    grown = peak_memory_kib(d) - before
+    assert grown < 16 * 1024, "the peak memory grew by %d KiB" % grown
+    assert fraction(d) == pytest.approx(0.4)
+
+
 # -- a producer that writes faster than the dialog can show ------------------
 
 class Flood:

@@ -3,13 +3,35 @@
 #include "dialogs/progress.cpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <thread>
 
 #include <glibmm/init.h>
 #include <gtest/gtest.h>
+
+// While not zero, allocations of at least this many bytes fail, as they
+// would once the memory runs out.
+static std::atomic<std::size_t> failAllocationsFrom{0};
+
+// The compiler cannot see that this new and this delete make a pair.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void *operator new(std::size_t size) {
+  const std::size_t limit = failAllocationsFrom.load();
+  if (limit != 0 && size >= limit)
+    throw std::bad_alloc();
+  if (void *memory = std::malloc(size ? size : 1))
+    return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void *memory) noexcept { std::free(memory); }
+void operator delete(void *memory, std::size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
 
 namespace vyn::dialogs {
 namespace {
@@ -101,6 +123,19 @@ protected:
   int savedStdin = -1;
 };
 
+// Lines as a failure message can show them: a long one by its length and
+// its two ends.
+std::vector<std::string> shown(const std::vector<std::string> &lines) {
+  std::vector<std::string> result;
+  for (const std::string &line : lines)
+    result.push_back(line.size() <= 64
+                         ? line
+                         : std::to_string(line.size()) + " bytes " +
+                               line.substr(0, 8) + "..." +
+                               line.substr(line.size() - 8));
+  return result;
+}
+
 std::string numberedLines(int count) {
   std::string text;
   for (int i = 0; i < count; ++i)
@@ -117,6 +152,8 @@ std::vector<std::string> numbers(int count) {
 
 TEST_F(StdinReaderTest, CutsInputIntoWholeLinesInOrderThenEndsOnce) {
   const std::string longLine(10000, 'x');
+  // The longest line kept, as scripts are told: 1 MiB.
+  constexpr std::size_t limit = 1024 * 1024;
   const std::string withNul("a\0b", 3);
   const struct {
     const char *name;
@@ -132,6 +169,15 @@ TEST_F(StdinReaderTest, CutsInputIntoWholeLinesInOrderThenEndsOnce) {
        withNul + "\n\xff\xfe\n",
        {withNul, "\xff\xfe"}},
       {"many lines in one read", numberedLines(50000), numbers(50000)},
+      {"line of the longest length kept",
+       std::string(limit, 'w') + "\nend\n",
+       {std::string(limit, 'w'), "end"}},
+      {"longer line cut to its start",
+       std::string(limit, 'y') + "zz\nend\n",
+       {std::string(limit, 'y'), "end"}},
+      {"longer last line without a line feed cut",
+       "a\n" + std::string(limit + 5, 'v'),
+       {"a", std::string(limit, 'v')}},
   };
   for (const auto &c : cases) {
     for (const std::size_t piece : {std::size_t{0}, std::size_t{7}}) {
@@ -140,7 +186,8 @@ TEST_F(StdinReaderTest, CutsInputIntoWholeLinesInOrderThenEndsOnce) {
           (piece ? " through a pipe in small pieces" : " from a file"));
       const int fd = piece ? pipeWith(c.input, piece) : fileWith(c.input);
       const Delivery got = collect(readerOn(fd));
-      EXPECT_EQ(got.lines, c.lines);
+      EXPECT_EQ(shown(got.lines), shown(c.lines));
+      EXPECT_TRUE(got.lines == c.lines) << "the lines differ inside";
       EXPECT_EQ(got.ends, 1);
       EXPECT_FALSE(got.lineAfterEnd);
     }
@@ -150,6 +197,69 @@ TEST_F(StdinReaderTest, CutsInputIntoWholeLinesInOrderThenEndsOnce) {
 TEST_F(StdinReaderTest, ReadErrorEndsTheInputAtOnce) {
   const Delivery got = collect(readerOn(open("/dev/null", O_WRONLY)));
   EXPECT_TRUE(got.lines.empty());
+  EXPECT_EQ(got.ends, 1);
+}
+
+// A script runner may hand over a pipe in non-blocking mode: silence there
+// is not the end of the input, and the mode stays as it was given.
+TEST_F(StdinReaderTest, NonBlockingInputIsWaitedForAndLeftAsGiven) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+  StdinReader &reader = readerOn(ends[0]);
+  std::thread slowWriter([writer = ends[1]] {
+    for (const char *line : {"1\n", "2\n", "3\n"}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (write(writer, line, 2) != 2)
+        break;
+    }
+    close(writer);
+  });
+  const Delivery got = collect(reader);
+  slowWriter.join();
+  EXPECT_EQ(got.lines, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(got.ends, 1);
+  EXPECT_TRUE(fcntl(0, F_GETFL) & O_NONBLOCK);
+}
+
+TEST_F(StdinReaderTest, ReadInterruptedBySignalGoesOn) {
+  // Without SA_RESTART a blocked read fails with EINTR.
+  struct sigaction quiet {};
+  struct sigaction saved {};
+  quiet.sa_handler = [](int) {};
+  sigemptyset(&quiet.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &quiet, &saved), 0);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  StdinReader &reader = readerOn(ends[0]);
+  // The worker has started with the signal open; blocked here, the
+  // process's signals go to the worker while it waits in its read.
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
+  for (int i = 0; i < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    kill(getpid(), SIGUSR1);
+  }
+  EXPECT_EQ(write(ends[1], "7\n", 2), 2);
+  close(ends[1]);
+  const Delivery got = collect(reader);
+  pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr);
+  sigaction(SIGUSR1, &saved, nullptr);
+  EXPECT_EQ(got.lines, std::vector<std::string>{"7"});
+  EXPECT_EQ(got.ends, 1);
+}
+
+// Running out of memory in the worker ends the input as a read error does:
+// what was queued, then the end, and the program goes on.
+TEST_F(StdinReaderTest, MemoryRunningOutEndsTheInput) {
+  StdinReader &reader =
+      readerOn(fileWith("1\n2\n" + std::string(200000, 'x') + "\n3\n"));
+  failAllocationsFrom = 64 * 1024;
+  const Delivery got = collect(reader);
+  failAllocationsFrom = 0;
+  EXPECT_EQ(got.lines, (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(got.ends, 1);
 }
 
