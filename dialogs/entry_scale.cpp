@@ -1,7 +1,10 @@
 // The entry dialog answers with one line of text, the scale dialog with the
 // slider's value as a whole number.
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include <gtkmm/entry.h>
 #include <gtkmm/scale.h>
@@ -26,6 +29,22 @@ int sliderInteger(double value) {
   return static_cast<int>(value);
 }
 
+// The shortest text that reads back as the same number, as a script would
+// have written it.
+std::string numberText(double number) {
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, number);
+  return std::string(text, written.ptr);
+}
+
+// The message for a range that no slider can hold, or an empty text.
+std::string rangeError(const Args &args) {
+  if (args.minValue <= args.maxValue)
+    return {};
+  return "--min-value " + numberText(args.minValue) + " is above --max-value " +
+         numberText(args.maxValue);
+}
+
 } // namespace
 
 int runEntry(const Args &args) {
@@ -48,6 +67,10 @@ int runEntry(const Args &args) {
 }
 
 int runScale(const Args &args) {
+  if (const std::string error = rangeError(args); !error.empty()) {
+    std::fprintf(stderr, "Vyn-dialogs: %s\n", error.c_str());
+    return 255;
+  }
   Gtk::Dialog dialog;
   frameWindow(dialog, args, "Select a value");
   if (args.width <= 0)

@@ -99,6 +99,24 @@ Glib::ustring joinPaths(const std::vector<std::string> &paths,
   return joined;
 }
 
+// The chooser sizes itself when it maps, over the default size that the frame
+// set. Setting the asked dimensions again after that makes them hold; a
+// dimension that was not asked for keeps the chooser's own choice.
+void keepDefaultSize(Gtk::FileChooserDialog &chooser) {
+  chooser.signal_map().connect(
+      [&chooser] {
+        int askedWidth = -1;
+        int askedHeight = -1;
+        chooser.get_default_size(askedWidth, askedHeight);
+        int width = 0;
+        int height = 0;
+        chooser.get_size(width, height);
+        chooser.resize(askedWidth > 0 ? askedWidth : width,
+                       askedHeight > 0 ? askedHeight : height);
+      },
+      true);
+}
+
 } // namespace
 
 FileFilterParts parseFileFilter(const Glib::ustring &text) {
@@ -123,6 +141,7 @@ int runFileSelection(const Args &args) {
               args.save ? "Select a file to save" : "Select a file");
   if (args.width <= 0 && args.height <= 0)
     chooser.set_default_size(800, 500);
+  keepDefaultSize(chooser);
   addCancelOk(chooser, args, args.save ? "_Save" : "_Open");
   chooser.set_select_multiple(args.multiple && !args.save);
   chooser.set_do_overwrite_confirmation(args.confirmOverwrite);

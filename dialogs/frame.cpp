@@ -1,5 +1,6 @@
 #include "dialogs/frame.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -75,6 +76,11 @@ Glib::ustring shownText(const Glib::ustring &text) {
   return unescape(text).make_valid();
 }
 
+Glib::ustring labelOr(const Glib::ustring &given,
+                      const Glib::ustring &fallback) {
+  return given.empty() ? fallback : Glib::ustring(given).make_valid();
+}
+
 bool useMarkup(const Args &args, const Glib::ustring &text) {
   if (args.noMarkup)
     return false;
@@ -124,9 +130,12 @@ sigc::connection setupTimeout(Gtk::Dialog &dialog, const Args &args) {
 
 void frameWindow(Gtk::Window &window, const Args &args,
                  const Glib::ustring &defaultTitle) {
-  window.set_title(args.title.empty() ? defaultTitle : args.title);
+  window.set_title(labelOr(args.title, defaultTitle));
+  // The toolkit refuses a size below -1 and drops the other with it; such a
+  // size leaves its dimension unset, like -1.
   if (args.width > 0 || args.height > 0)
-    window.set_default_size(args.width, args.height);
+    window.set_default_size(std::max(args.width, -1),
+                            std::max(args.height, -1));
   window.set_position(Gtk::WIN_POS_CENTER);
 }
 
@@ -139,10 +148,8 @@ Gtk::Label *frameContent(Gtk::Dialog &dialog, const Args &args) {
 
 void addCancelOk(Gtk::Dialog &dialog, const Args &args,
                  const Glib::ustring &okDefault) {
-  dialog.add_button(args.cancelLabel.empty() ? "_Cancel" : args.cancelLabel,
-                    Gtk::RESPONSE_CANCEL);
-  dialog.add_button(args.okLabel.empty() ? okDefault : args.okLabel,
-                    Gtk::RESPONSE_OK);
+  dialog.add_button(labelOr(args.cancelLabel, "_Cancel"), Gtk::RESPONSE_CANCEL);
+  dialog.add_button(labelOr(args.okLabel, okDefault), Gtk::RESPONSE_OK);
   dialog.set_default_response(Gtk::RESPONSE_OK);
 }
 

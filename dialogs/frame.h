@@ -25,6 +25,12 @@ Glib::ustring unescape(const Glib::ustring &text);
 // UTF-8 replaced, since the toolkit would warn about them and drop the text.
 Glib::ustring shownText(const Glib::ustring &text);
 
+// What a title or button label shows: the given text, with bytes that are not
+// UTF-8 replaced since the toolkit would warn and show nothing, or fallback
+// when none was given.
+Glib::ustring labelOr(const Glib::ustring &given,
+                      const Glib::ustring &fallback);
+
 // True when markup is allowed and Pango parses the text as markup.
 bool useMarkup(const Args &args, const Glib::ustring &text);
 

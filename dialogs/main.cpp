@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,7 +104,10 @@ Args parse(int argc, char **argv) {
     const std::string text = takeValue();
     char *end = nullptr;
     const double number = std::strtod(text.c_str(), &end);
-    if (text.empty() || end == text.c_str() || *end != '\0')
+    // A slider has no place for NaN or infinity, which strtod also gives
+    // for a number beyond the double range.
+    if (text.empty() || end == text.c_str() || *end != '\0' ||
+        !std::isfinite(number))
       fail("invalid number for --" + name + ": " + text);
     return number;
   };

@@ -26,10 +26,6 @@ MessageLook lookOf(Kind kind) {
   }
 }
 
-Glib::ustring labelOr(const Glib::ustring &label, const char *fallback) {
-  return label.empty() ? Glib::ustring(fallback) : label;
-}
-
 } // namespace
 
 int runMessage(const Args &args) {

@@ -282,11 +282,9 @@ Progress::Progress(const Args &args) : args(args) {
   label = frameContent(dialog, args);
   dialog.get_content_area()->pack_start(bar, Gtk::PACK_SHRINK);
   if (!args.noCancel)
-    cancelButton = dialog.add_button(
-        args.cancelLabel.empty() ? "_Cancel" : args.cancelLabel,
-        Gtk::RESPONSE_CANCEL);
-  okButton = dialog.add_button(args.okLabel.empty() ? "_OK" : args.okLabel,
-                               Gtk::RESPONSE_OK);
+    cancelButton = dialog.add_button(labelOr(args.cancelLabel, "_Cancel"),
+                                     Gtk::RESPONSE_CANCEL);
+  okButton = dialog.add_button(labelOr(args.okLabel, "_OK"), Gtk::RESPONSE_OK);
   okButton->set_sensitive(false);
   if (args.pulsate)
     pulseTimer = Glib::signal_timeout().connect(

@@ -83,6 +83,7 @@ def test_scale_defaults_run_from_0_to_100_by_1_and_ok_prints_0(dialog):
     (["--value=-0.4", "--min-value=-1"], -0.4, b"0\n"),
     (["--value=1e12", "--max-value=1e12"], 1e12, b"2147483647\n"),
     (["--value=-1e12", "--min-value=-1e12"], -1e12, b"-2147483648\n"),
+    (["--min-value=5", "--max-value=5"], 5, b"5\n"),
 ])
 def test_scale_prints_the_clamped_value_truncated_toward_zero(
         dialog, args, shown, printed):
@@ -90,6 +91,19 @@ def test_scale_prints_the_clamped_value_truncated_toward_zero(
     assert d.value("slider") == pytest.approx(shown)
     d.click("OK")
     assert answered(d) == (0, printed, b"")
+
+
+@pytest.mark.parametrize("args, message", [
+    (["--min-value=10", "--max-value=5", "--value=7"],
+     "--min-value 10 is above --max-value 5"),
+    (["--max-value=-1"], "--min-value 0 is above --max-value -1"),
+    (["--min-value=0.1", "--max-value=-2.5e-3"],
+     "--min-value 0.1 is above --max-value -0.0025"),
+])
+def test_a_minimum_above_the_maximum_is_an_error(program, args, message):
+    r = program(["--scale", *args])
+    assert (r.status, r.stdout, r.stderr) == (
+        255, b"", b"Vyn-dialogs: " + message.encode() + b"\n")
 
 
 @pytest.mark.parametrize("keys, moved", [

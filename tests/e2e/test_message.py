@@ -106,6 +106,18 @@ def test_size_options_set_the_default_size(dialog):
     assert d.size() == (500, 300)
 
 
+@pytest.mark.parametrize("args, unset", [
+    (["--info", "--text=x", "--height=200"], "--width=-5"),
+    (["--entry", "--width=400"], "--height=-9"),
+])
+def test_a_size_below_minus_one_counts_as_not_given(dialog, args, unset):
+    given = dialog(args)
+    odd = dialog(args + [unset])
+    assert odd.size() == given.size()
+    odd.key("Escape")
+    assert odd.finish().stderr == b""
+
+
 def test_no_wrap_keeps_a_long_text_on_one_line(dialog):
     long_text = "word " * 60
     wrapped = dialog(["--info", "--text=" + long_text])
@@ -120,5 +132,26 @@ def test_no_wrap_keeps_a_long_text_on_one_line(dialog):
 def test_text_that_is_not_utf8_shows_replacement_without_warnings(dialog, kind):
     d = dialog([kind, b"--text=caf\xe9 <b>ok</b>"])
     assert "caf\ufffd ok" in d.labels()
+    d.key("Escape")
+    assert d.finish().stderr == b""
+
+
+# Each dialog's title and buttons; the file chooser has more buttons before
+# its own two.
+@pytest.mark.parametrize("kind, buttons", [
+    (["--question"], ["n\ufffdo", "caf\ufffd"]),
+    (["--info"], ["caf\ufffd"]),
+    (["--progress", "--text=Working"], ["n\ufffdo", "caf\ufffd"]),
+    (["--entry"], ["n\ufffdo", "caf\ufffd"]),
+    (["--scale"], ["n\ufffdo", "caf\ufffd"]),
+    (["--list", "--column=Name", "a"], ["n\ufffdo", "caf\ufffd"]),
+    (["--file-selection"], ["n\ufffdo", "caf\ufffd"]),
+])
+def test_title_and_labels_that_are_not_utf8_show_replacement(dialog, kind,
+                                                              buttons):
+    d = dialog(kind + [b"--title=caf\xe9", b"--ok-label=caf\xe9",
+                       b"--cancel-label=n\xffo"])
+    assert d.title() == "caf\ufffd"
+    assert [name for name, _ in d.buttons()][-len(buttons):] == buttons
     d.key("Escape")
     assert d.finish().stderr == b""
