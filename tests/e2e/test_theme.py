@@ -164,6 +164,26 @@ def test_program_directory_is_where_the_executable_is(dialog, install,
     close_quietly(d)
 
 
+def test_a_long_program_path_is_its_own_directory(dialog, install,
+                                                  tmp_path):
+    # Six levels of a hundred bytes: the executable's path is well over
+    # 510 bytes, and every directory above the program's has a look of its
+    # own, so that a cut path would lend one of them.
+    levels = ["%d%s" % (i, "d" * 99) for i in range(6)]
+    installed = install("/".join(levels))
+    assert len(os.fsencode(str(installed.binary))) > 600
+    installed.write("themes/_Vyn.css", PAINT_WITH % "Vyn-bg")
+    installed.write("options", colours("Background", GREEN))
+    for depth in range(len(levels)):
+        ancestor = tmp_path.joinpath(*levels[:depth])
+        installed.write("themes/_Vyn.css", PAINT_WITH % "Vyn-bg",
+                        base=ancestor)
+        installed.write("options", colours("Background", RED), base=ancestor)
+    d = show(dialog, installed)
+    painted(d, GREEN)
+    close_quietly(d)
+
+
 @pytest.mark.parametrize("theme, theme_file, shown", [
     ("Vivid", "Vivid.css", MAGENTA),
     ("Vivid", None, GREEN),
