@@ -83,19 +83,20 @@ std::string joinPath(const std::string &dir, const std::string &name) {
   return result;
 }
 
-// The position of the extension's dot in path, or npos when the base name
-// has no extension.
-Glib::ustring::size_type extensionDot(const Glib::ustring &path) {
+// The byte position of the extension's dot in path, or npos when the base
+// name has no extension. Bytes, not characters: a path need not be UTF-8,
+// and for one that is, the ASCII dot and blanks split it alike.
+std::string::size_type extensionDot(const std::string &path) {
   if (path.empty())
-    return Glib::ustring::npos;
-  const Glib::ustring base = Glib::path_get_basename(path);
+    return std::string::npos;
+  const std::string base = Glib::path_get_basename(path);
   const auto dot = base.rfind('.');
-  if (dot == Glib::ustring::npos)
+  if (dot == std::string::npos)
     return dot;
   const auto blank = base.find_last_of(extensionBreakers);
-  if (blank != Glib::ustring::npos && blank > dot)
-    return Glib::ustring::npos;
-  return dot + path.length() - base.length();
+  if (blank != std::string::npos && blank > dot)
+    return std::string::npos;
+  return dot + path.size() - base.size();
 }
 
 } // namespace
@@ -105,13 +106,16 @@ Glib::ustring getExecutablePath(const char *) {
 }
 
 Glib::ustring removeExtension(const Glib::ustring &path) {
-  const auto dot = extensionDot(path);
-  return dot == Glib::ustring::npos ? path : path.substr(0, dot);
+  const std::string &bytes = path.raw();
+  const auto dot = extensionDot(bytes);
+  return dot == std::string::npos ? path : Glib::ustring(bytes.substr(0, dot));
 }
 
 Glib::ustring getExtension(const Glib::ustring &path) {
-  const auto dot = extensionDot(path);
-  return dot == Glib::ustring::npos ? Glib::ustring() : path.substr(dot + 1);
+  const std::string &bytes = path.raw();
+  const auto dot = extensionDot(bytes);
+  return dot == std::string::npos ? Glib::ustring()
+                                  : Glib::ustring(bytes.substr(dot + 1));
 }
 
 std::string findVYNListFile(const Glib::ustring &dir) {

@@ -60,6 +60,11 @@ TEST(Extension, TakesOnlyTheBaseNamesLastDotWithNoBlankAfterIt) {
       {"\xc3\xa9t\xc3\xa9/\xc3\xbc.raw", "\xc3\xa9t\xc3\xa9/\xc3\xbc", "raw"},
       {"noext", "noext", ""},
       {"", "", ""},
+      // Not UTF-8: the same rule, byte by byte.
+      {"\xf0.x", "\xf0", "x"},
+      {"a\xf0/x.txt", "a\xf0/x", "txt"},
+      {"\xff\xfe/b\xe9.\xc3", "\xff\xfe/b\xe9", "\xc3"},
+      {"d.\xe9/n\xe9", "d.\xe9/n\xe9", ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string("path: ") + c.path);
