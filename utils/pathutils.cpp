@@ -4,6 +4,7 @@
 
 #include <giomm/file.h>
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <glibmm/convert.h>
 #include <glibmm/error.h>
 #include <glibmm/exception.h>
@@ -164,7 +165,25 @@ std::string resolveSymlinks(const std::string &path) {
 
 void writeFileFollowingSymlinks(const std::string &path,
                                 const std::string &contents) {
-  Glib::file_set_contents(resolveSymlinks(path), contents);
+  const std::string target = resolveSymlinks(path);
+  GStatBuf existing;
+  if (g_stat(target.c_str(), &existing) != 0) {
+    Glib::file_set_contents(target, contents);
+    return;
+  }
+  // The contents arrive in a new file that replaces the old one. Made with
+  // the old one's permissions it is never readable by more people; the
+  // umask may have narrowed them, so they are set again after. A file
+  // system without permissions keeps its own, the contents being written.
+  const int mode = existing.st_mode & 0777;
+  GError *error = nullptr;
+  if (!g_file_set_contents_full(
+          target.c_str(), contents.data(), static_cast<gssize>(contents.size()),
+          static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
+                                             G_FILE_SET_CONTENTS_ONLY_EXISTING),
+          mode, &error))
+    throw Glib::FileError(error);
+  g_chmod(target.c_str(), mode);
 }
 
 } // namespace vyn::utils
