@@ -6,6 +6,7 @@
 
 #include <gdkmm/screen.h>
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <glibmm/error.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/keyfile.h>
@@ -53,11 +54,22 @@ std::vector<int> colour(Glib::KeyFile &file, const char *key,
   return current;
 }
 
+// Real options files are a few hundred bytes. One past this size is taken
+// for malformed and never read, so that a huge file cannot fill the memory.
+constexpr goffset largestOptionsFile = 1 << 20;
+
+bool isSmallEnough(const Glib::ustring &path) {
+  GStatBuf status;
+  return g_stat(path.c_str(), &status) == 0 &&
+         status.st_size <= largestOptionsFile;
+}
+
 // A value that doesn't read as its type ends the file there: the keys read
 // before it stay, nothing after it is taken.
 void readOptions(const Glib::ustring &path, Settings &settings) {
   try {
-    if (!Glib::file_test(path, Glib::FILE_TEST_IS_REGULAR))
+    if (!Glib::file_test(path, Glib::FILE_TEST_IS_REGULAR) ||
+        !isSmallEnough(path))
       return;
     Glib::KeyFile file;
     if (!file.load_from_file(path, Glib::KEY_FILE_NONE))

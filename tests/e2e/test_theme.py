@@ -204,6 +204,31 @@ def test_a_theme_file_replaces_the_generated_sheet(dialog, install, theme,
     close_quietly(d)
 
 
+@pytest.mark.parametrize("kind", ["huge", "fifo"])
+@pytest.mark.parametrize("where", ["program", "user"])
+def test_an_options_file_too_big_or_no_file_is_passed_over(dialog, install,
+                                                           where, kind):
+    installed = install()
+    installed.write("themes/_Vyn.css", PAINT_WITH % "Vyn-bg")
+    shown = (72, 72, 72)
+    if where == "user":
+        installed.write("options", colours("Background", GREEN))
+        shown = GREEN
+    options = (installed.dir if where == "program" else installed.user) / \
+        "options"
+    options.parent.mkdir(exist_ok=True)
+    if kind == "huge":
+        # Readable, but far past the size of any real options file; sparse,
+        # so that it costs nothing when it is not read.
+        options.write_text(colours("Background", MAGENTA))
+        os.truncate(options, 64 << 20)
+    else:
+        os.mkfifo(options)
+    d = show(dialog, installed)
+    painted(d, shown)
+    close_quietly(d)
+
+
 def test_a_theme_with_deprecated_rules_loads_without_a_word(dialog, install):
     installed = install()
     installed.write("options", "[General]\nTheme=Old\n")

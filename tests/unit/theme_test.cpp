@@ -7,6 +7,7 @@
 #include "tests/unit/temp_dir.h"
 
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -107,6 +108,20 @@ TEST_F(Options, IgnoresAMissingPathAndADirectory) {
   fs::create_directory(path("options"));
   readOptions(path("options"), read);
   expectSame(read, Settings());
+}
+
+TEST_F(Options, PassesOverAFileLargerThanAMebibyte) {
+  const struct {
+    std::uintmax_t size;
+    int fontSize;
+  } cases[] = {{1 << 20, 12}, {(1 << 20) + 1, 10}, {64 << 20, 10}};
+  for (const auto &c : cases) {
+    // The key file reader takes the zeros that pad it for blank lines.
+    fs::resize_file(write("options", "[GUI]\nFontSize=12\n"), c.size);
+    Settings read;
+    readOptions(path("options"), read);
+    EXPECT_EQ(read.fontSize, c.fontSize) << c.size << " bytes";
+  }
 }
 
 TEST_F(Options, LetsTheSecondFileWinKeyByKey) {
