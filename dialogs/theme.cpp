@@ -1,5 +1,6 @@
 #include "dialogs/theme.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -139,28 +140,64 @@ std::string colourLine(const char *name, const std::vector<int> &rgb) {
          std::to_string(rgb[2]) + ");\n";
 }
 
-// Vyn's colours for _Vyn.css, which does the styling itself. CSS wants
-// forward slashes, also in a Windows path.
+// Text as a CSS string: quoted, with the quote, the backslash and the line
+// breaks escaped (a line break as its code and a blank that ends it);
+// every other byte passes as it is.
+std::string cssString(const std::string &text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    switch (c) {
+    case '"':
+    case '\\':
+      quoted += '\\';
+      quoted += c;
+      break;
+    case '\n':
+      quoted += "\\a ";
+      break;
+    case '\r':
+      quoted += "\\d ";
+      break;
+    case '\f':
+      quoted += "\\c ";
+      break;
+    default:
+      quoted += c;
+    }
+  }
+  return quoted + '"';
+}
+
+// The import of _Vyn.css, which does the styling itself.
+std::string importLine(const Glib::ustring &programDir) {
+  std::string path = Glib::build_filename(programDir, "themes", "_Vyn.css");
+#ifdef _WIN32
+  // CSS wants forward slashes; elsewhere a backslash is part of a name.
+  std::replace(path.begin(), path.end(), '\\', '/');
+#endif
+  return "@import " + cssString(path) + ";\n";
+}
+
+// Vyn's colours for _Vyn.css.
 Glib::ustring generatedSheet(const Settings &settings,
                              const Glib::ustring &programDir) {
-  std::string importPath =
-      Glib::build_filename(programDir, "themes", "_Vyn.css");
-  for (char &c : importPath)
-    if (c == '\\')
-      c = '/';
   return colourLine("Vyn-bg", settings.background) +
          colourLine("Vyn-fg", settings.foreground) +
          colourLine("Vyn-hl", settings.highlight) +
-         colourLine("Vyn-dark", darkShade(settings.background)) + "@import \"" +
-         importPath + "\";\n";
+         colourLine("Vyn-dark", darkShade(settings.background)) +
+         importLine(programDir);
 }
 
+// The family is a name, whatever it holds; "default" and an empty one leave
+// it to the toolkit.
 Glib::ustring fontRule(const Settings &settings) {
   const Glib::ustring size = std::to_string(settings.fontSize);
-  if (settings.fontFamily.compare("default") == 0)
+  if (settings.fontFamily.compare("default") == 0 ||
+      settings.fontFamily.empty())
     return Glib::ustring::compose("* { font-size: %1pt}", size);
-  return Glib::ustring::compose("* { font-family: %1; font-size: %2pt}",
-                                settings.fontFamily, size);
+  return Glib::ustring::compose(
+      "* { font-family: %1; font-size: %2pt}",
+      Glib::ustring(cssString(settings.fontFamily.raw())), size);
 }
 
 // A style sheet that fails to load is left out whole and unreported: a

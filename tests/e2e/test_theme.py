@@ -164,6 +164,19 @@ def test_program_directory_is_where_the_executable_is(dialog, install,
     close_quietly(d)
 
 
+@pytest.mark.parametrize("directory", [
+    'q"uote', "back\\slash", "line\nbreak", "cr\r\x0c feed",
+    os.fsdecode(b"\xc3\"\\\n\xff")])
+def test_a_program_directory_of_any_name_imports_its_base_sheet(
+        dialog, install, directory):
+    installed = install(directory)
+    installed.write("themes/_Vyn.css", PAINT_WITH % "Vyn-bg")
+    installed.write("options", colours("Background", GREEN))
+    d = show(dialog, installed)
+    painted(d, GREEN)
+    close_quietly(d)
+
+
 def test_a_long_program_path_is_its_own_directory(dialog, install,
                                                   tmp_path):
     # Six levels of a hundred bytes: the executable's path is well over
@@ -268,6 +281,34 @@ def test_font_from_the_options_file_sizes_the_text(dialog, install,
     assert big_height > 2.5 * height
     assert big_width > 2.5 * width
     assert mono_width > 1.5 * width
+
+
+def test_any_font_family_keeps_the_size(dialog, install):
+    text = "iiiiiiiiiiiiiiii"
+    families = ["", "Font Awesome 5 Free", "MS Shell Dlg 2",
+                'Quote " and \\\\ back\\nslash']
+    sizes = {}
+    for font in [""] + ["FontFamily=%s\nFontSize=30\n" % f for f in families]:
+        installed = install("prog%d" % len(sizes))
+        installed.write("options", "[GUI]\n" + font)
+        d = show(dialog, installed, args=["--info", "--text=" + text])
+        sizes[font] = label_extents(d, text)
+        close_quietly(d)
+    width, height = sizes.pop("")
+    for font, (big_width, big_height) in sizes.items():
+        assert big_height > 2.5 * height, font
+        assert big_width > 2.5 * width, font
+
+
+def test_a_font_family_cannot_add_style(dialog, install):
+    installed = install()
+    installed.write("options", "[GUI]\nFontSize=30\n"
+                    "FontFamily=DejaVu Sans; color: rgb(255,0,0)\n")
+    d = show(dialog, installed, args=["--info", "--text=Red or not"])
+    reds = sum(n for (r, g, b), n in settled(d).counts().items()
+               if r > 200 and g < 60 and b < 60)
+    assert reds == 0
+    close_quietly(d)
 
 
 def test_a_negative_font_size_leaves_the_font_alone(dialog, install):
