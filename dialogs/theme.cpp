@@ -168,9 +168,14 @@ std::string cssString(const std::string &text) {
   return quoted + '"';
 }
 
-// The import of _Vyn.css, which does the styling itself.
+// The import of _Vyn.css, which does the styling itself. Something there
+// that is not a regular file (a FIFO would keep the toolkit waiting for
+// ever) is not imported; a missing file is still named.
 std::string importLine(const Glib::ustring &programDir) {
   std::string path = Glib::build_filename(programDir, "themes", "_Vyn.css");
+  if (Glib::file_test(path, Glib::FILE_TEST_EXISTS) &&
+      !Glib::file_test(path, Glib::FILE_TEST_IS_REGULAR))
+    return std::string();
 #ifdef _WIN32
   // CSS wants forward slashes; elsewhere a backslash is part of a name.
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -275,7 +280,7 @@ void applyTheme(const char *argv0) {
   const Glib::ustring themeFile =
       Glib::build_filename(themesDir, settings.theme + ".css");
   if (settings.theme.compare("Default") != 0 &&
-      Glib::file_test(themeFile, Glib::FILE_TEST_EXISTS))
+      Glib::file_test(themeFile, Glib::FILE_TEST_IS_REGULAR))
     addProvider(screen, themeFile, true, GTK_STYLE_PROVIDER_PRIORITY_USER);
   else
     addProvider(screen, generatedSheet(settings, programDir), false,

@@ -217,6 +217,27 @@ def test_a_theme_file_replaces_the_generated_sheet(dialog, install, theme,
     close_quietly(d)
 
 
+@pytest.mark.parametrize("fifo, theme, shown", [
+    ("themes/Vivid.css", "Vivid", GREEN),
+    ("themes/_Vyn.css", "Default", None),
+])
+def test_a_fifo_in_place_of_a_style_sheet_is_passed_over(dialog, install,
+                                                         fifo, theme, shown):
+    installed = install()
+    installed.write("options", "[General]\nTheme=%s\n" % theme +
+                    colours("Background", GREEN))
+    if fifo != "themes/_Vyn.css":
+        installed.write("themes/_Vyn.css", PAINT_WITH % "Vyn-bg")
+    (installed.dir / "themes").mkdir(exist_ok=True)
+    os.mkfifo(installed.dir / fifo)
+    d = show(dialog, installed)
+    if shown:
+        painted(d, shown)
+    else:
+        assert luminance(background(d)) < 0.3
+    close_quietly(d)
+
+
 @pytest.mark.parametrize("kind", ["huge", "fifo"])
 @pytest.mark.parametrize("where", ["program", "user"])
 def test_an_options_file_too_big_or_no_file_is_passed_over(dialog, install,
@@ -348,7 +369,7 @@ MALFORMED = {
          {}),
     "theme file that is a directory":
         ({"options": "[General]\nTheme=Vivid\n", "themes/Vivid.css/": None,
-          **PAINT_BACKGROUND}, {}),
+          **PAINT_BACKGROUND}, PAINT_BACKGROUND),
     "broken theme file":
         ({"options": "[General]\nTheme=Vivid\n",
           "themes/Vivid.css": literal_paint(MAGENTA) + "}} nonsense {"}, {}),

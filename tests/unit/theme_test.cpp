@@ -6,6 +6,8 @@
 
 #include "tests/unit/temp_dir.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -261,6 +263,27 @@ TEST(GeneratedSheet, WritesTheImportedPathAsACssString) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(importLine(c.programDir), c.importLine) << c.programDir;
+}
+
+using BaseSheet = TempDirTest;
+
+TEST_F(BaseSheet, IsImportedWhenMissingOrARegularFileOnly) {
+  const std::string line = "@import \"" + dir + "/themes/_Vyn.css\";\n";
+  fs::create_directory(path("themes"));
+  EXPECT_EQ(importLine(dir), line);
+  write("themes/_Vyn.css", "");
+  EXPECT_EQ(importLine(dir), line);
+  fs::remove(path("themes/_Vyn.css"));
+  ASSERT_EQ(mkfifo(path("themes/_Vyn.css").c_str(), 0600), 0);
+  EXPECT_EQ(importLine(dir), "");
+  fs::remove(path("themes/_Vyn.css"));
+  fs::create_directory(path("themes/_Vyn.css"));
+  EXPECT_EQ(importLine(dir), "");
+  EXPECT_EQ(generatedSheet(Settings(), dir).raw(),
+            "@define-color Vyn-bg rgb(72,72,72);\n"
+            "@define-color Vyn-fg rgb(170,170,170);\n"
+            "@define-color Vyn-hl rgb(227,146,67);\n"
+            "@define-color Vyn-dark rgb(7,7,7);\n");
 }
 
 TEST(FontRule, NamesTheFamilyUnlessItIsDefault) {
