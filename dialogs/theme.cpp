@@ -1,11 +1,13 @@
 #include "dialogs/theme.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
 
 #include <gdkmm/screen.h>
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <glibmm/error.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/keyfile.h>
@@ -53,11 +55,22 @@ std::vector<int> colour(Glib::KeyFile &file, const char *key,
   return current;
 }
 
+// Real options files are a few hundred bytes. One past this size is taken
+// for malformed and never read, so that a huge file cannot fill the memory.
+constexpr goffset largestOptionsFile = 1 << 20;
+
+bool isSmallEnough(const Glib::ustring &path) {
+  GStatBuf status;
+  return g_stat(path.c_str(), &status) == 0 &&
+         status.st_size <= largestOptionsFile;
+}
+
 // A value that doesn't read as its type ends the file there: the keys read
 // before it stay, nothing after it is taken.
 void readOptions(const Glib::ustring &path, Settings &settings) {
   try {
-    if (!Glib::file_test(path, Glib::FILE_TEST_IS_REGULAR))
+    if (!Glib::file_test(path, Glib::FILE_TEST_IS_REGULAR) ||
+        !isSmallEnough(path))
       return;
     Glib::KeyFile file;
     if (!file.load_from_file(path, Glib::KEY_FILE_NONE))
@@ -127,28 +140,69 @@ std::string colourLine(const char *name, const std::vector<int> &rgb) {
          std::to_string(rgb[2]) + ");\n";
 }
 
-// Vyn's colours for _Vyn.css, which does the styling itself. CSS wants
-// forward slashes, also in a Windows path.
+// Text as a CSS string: quoted, with the quote, the backslash and the line
+// breaks escaped (a line break as its code and a blank that ends it);
+// every other byte passes as it is.
+std::string cssString(const std::string &text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    switch (c) {
+    case '"':
+    case '\\':
+      quoted += '\\';
+      quoted += c;
+      break;
+    case '\n':
+      quoted += "\\a ";
+      break;
+    case '\r':
+      quoted += "\\d ";
+      break;
+    case '\f':
+      quoted += "\\c ";
+      break;
+    default:
+      quoted += c;
+    }
+  }
+  return quoted + '"';
+}
+
+// The import of _Vyn.css, which does the styling itself. Something there
+// that is not a regular file (a FIFO would keep the toolkit waiting for
+// ever) is not imported; a missing file is still named.
+std::string importLine(const Glib::ustring &programDir) {
+  std::string path = Glib::build_filename(programDir, "themes", "_Vyn.css");
+  if (Glib::file_test(path, Glib::FILE_TEST_EXISTS) &&
+      !Glib::file_test(path, Glib::FILE_TEST_IS_REGULAR))
+    return std::string();
+#ifdef _WIN32
+  // CSS wants forward slashes; elsewhere a backslash is part of a name.
+  std::replace(path.begin(), path.end(), '\\', '/');
+#endif
+  return "@import " + cssString(path) + ";\n";
+}
+
+// Vyn's colours for _Vyn.css.
 Glib::ustring generatedSheet(const Settings &settings,
                              const Glib::ustring &programDir) {
-  std::string importPath =
-      Glib::build_filename(programDir, "themes", "_Vyn.css");
-  for (char &c : importPath)
-    if (c == '\\')
-      c = '/';
   return colourLine("Vyn-bg", settings.background) +
          colourLine("Vyn-fg", settings.foreground) +
          colourLine("Vyn-hl", settings.highlight) +
-         colourLine("Vyn-dark", darkShade(settings.background)) + "@import \"" +
-         importPath + "\";\n";
+         colourLine("Vyn-dark", darkShade(settings.background)) +
+         importLine(programDir);
 }
 
+// The family is a name, whatever it holds; "default" and an empty one leave
+// it to the toolkit.
 Glib::ustring fontRule(const Settings &settings) {
   const Glib::ustring size = std::to_string(settings.fontSize);
-  if (settings.fontFamily.compare("default") == 0)
+  if (settings.fontFamily.compare("default") == 0 ||
+      settings.fontFamily.empty())
     return Glib::ustring::compose("* { font-size: %1pt}", size);
-  return Glib::ustring::compose("* { font-family: %1; font-size: %2pt}",
-                                settings.fontFamily, size);
+  return Glib::ustring::compose(
+      "* { font-family: %1; font-size: %2pt}",
+      Glib::ustring(cssString(settings.fontFamily.raw())), size);
 }
 
 // A style sheet that fails to load is left out whole and unreported: a
@@ -226,7 +280,7 @@ void applyTheme(const char *argv0) {
   const Glib::ustring themeFile =
       Glib::build_filename(themesDir, settings.theme + ".css");
   if (settings.theme.compare("Default") != 0 &&
-      Glib::file_test(themeFile, Glib::FILE_TEST_EXISTS))
+      Glib::file_test(themeFile, Glib::FILE_TEST_IS_REGULAR))
     addProvider(screen, themeFile, true, GTK_STYLE_PROVIDER_PRIORITY_USER);
   else
     addProvider(screen, generatedSheet(settings, programDir), false,

@@ -1,10 +1,10 @@
 #include "utils/pathutils.h"
 
-#include <array>
 #include <cstddef>
 
 #include <giomm/file.h>
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <glibmm/convert.h>
 #include <glibmm/error.h>
 #include <glibmm/exception.h>
@@ -14,7 +14,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <climits>
 #include <unistd.h>
 #endif
 
@@ -22,84 +21,53 @@ namespace vyn::utils {
 
 namespace {
 
-// The operating system's part of getExecutablePath, in the form that Windows
-// gives it: the executable's full path as UTF-16 into a bounded buffer, then
-// UTF-16 to UTF-8 into a bounded buffer. Neither writes past capacity units
-// nor adds a terminator there; the caller's buffers are zero-filled.
+// The full path of the running executable, as the operating system records
+// it, however long it is.
 #ifdef _WIN32
 
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t");
-
-void executableFileUtf16(char16_t *units, std::size_t capacity) {
-  GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t *>(units),
-                     static_cast<DWORD>(capacity));
-}
-
-void utf16ToUtf8(const char16_t *units, char *bytes, std::size_t capacity) {
-  WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t *>(units), -1,
-                      bytes, static_cast<int>(capacity), nullptr, nullptr);
+std::string executableFile() {
+  // Windows paths are at most 32767 units long; the bound only keeps a
+  // misbehaving call from growing the buffer for ever.
+  constexpr std::size_t longestPath = 32768;
+  std::wstring wide(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetModuleFileNameW(nullptr, &wide[0], static_cast<DWORD>(wide.size()));
+    if (length == 0)
+      return std::string();
+    // A path that fills the buffer may have been cut: ask again with more.
+    if (length < wide.size() || wide.size() >= longestPath) {
+      wide.resize(length);
+      break;
+    }
+    wide.resize(wide.size() * 2);
+  }
+  const int units = static_cast<int>(wide.size());
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr,
+                                       0, nullptr, nullptr);
+  if (size <= 0)
+    return std::string();
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, &bytes[0], size, nullptr,
+                      nullptr);
+  return bytes;
 }
 
 #else
 
-// File names here are bytes, mostly but not always UTF-8. A byte that is not
-// part of valid UTF-8 travels as a lone low surrogate (U+DC80 to U+DCFF) and
-// comes back as the same byte, so that every path survives the round trip.
-constexpr char32_t escapedByteBase = 0xDC00;
-
-bool isEscapedByte(char32_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
-
-void executableFileUtf16(char16_t *units, std::size_t capacity) {
-  std::array<char, PATH_MAX> bytes{};
-  const ssize_t length = readlink("/proc/self/exe", bytes.data(), bytes.size());
-  std::size_t written = 0;
-  for (const char *at = bytes.data(), *end = at + (length > 0 ? length : 0);
-       at < end;) {
-    char32_t character = g_utf8_get_char_validated(at, end - at);
-    std::size_t used = 0;
-    if (character >= 0x80000000u) {
-      character = escapedByteBase + static_cast<unsigned char>(*at);
-      used = 1;
-    } else {
-      used = g_unichar_to_utf8(character, nullptr);
+// The link's bytes exactly; file names here need not be UTF-8.
+std::string executableFile() {
+  std::string bytes(256, '\0');
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", &bytes[0], bytes.size());
+    if (length < 0)
+      return std::string();
+    // readlink cuts a target that doesn't fit without saying so.
+    if (static_cast<std::size_t>(length) < bytes.size()) {
+      bytes.resize(static_cast<std::size_t>(length));
+      return bytes;
     }
-    const std::size_t needed = character > 0xFFFF ? 2 : 1;
-    if (written + needed > capacity)
-      return;
-    if (needed == 2) {
-      const char32_t offset = character - 0x10000;
-      units[written++] = static_cast<char16_t>(0xD800 + (offset >> 10));
-      units[written++] = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
-    } else {
-      units[written++] = static_cast<char16_t>(character);
-    }
-    at += used;
-  }
-}
-
-void utf16ToUtf8(const char16_t *units, char *bytes, std::size_t capacity) {
-  std::size_t written = 0;
-  for (std::size_t at = 0; units[at] != 0;) {
-    char32_t character = units[at++];
-    std::array<char, 6> encoded{};
-    std::size_t length = 1;
-    if (isEscapedByte(character)) {
-      encoded[0] = static_cast<char>(character - escapedByteBase);
-    } else {
-      const char32_t next = units[at];
-      if (character >= 0xD800 && character <= 0xDBFF && next >= 0xDC00 &&
-          next <= 0xDFFF) {
-        character = 0x10000 + ((character - 0xD800) << 10) + (next - 0xDC00);
-        ++at;
-      } else if (character >= 0xD800 && character <= 0xDFFF) {
-        character = 0xFFFD;
-      }
-      length = g_unichar_to_utf8(character, encoded.data());
-    }
-    if (written + length > capacity)
-      return;
-    for (std::size_t i = 0; i < length; ++i)
-      bytes[written++] = encoded[i];
+    bytes.resize(bytes.size() * 2);
   }
 }
 
@@ -116,39 +84,39 @@ std::string joinPath(const std::string &dir, const std::string &name) {
   return result;
 }
 
-// The position of the extension's dot in path, or npos when the base name
-// has no extension.
-Glib::ustring::size_type extensionDot(const Glib::ustring &path) {
+// The byte position of the extension's dot in path, or npos when the base
+// name has no extension. Bytes, not characters: a path need not be UTF-8,
+// and for one that is, the ASCII dot and blanks split it alike.
+std::string::size_type extensionDot(const std::string &path) {
   if (path.empty())
-    return Glib::ustring::npos;
-  const Glib::ustring base = Glib::path_get_basename(path);
+    return std::string::npos;
+  const std::string base = Glib::path_get_basename(path);
   const auto dot = base.rfind('.');
-  if (dot == Glib::ustring::npos)
+  if (dot == std::string::npos)
     return dot;
   const auto blank = base.find_last_of(extensionBreakers);
-  if (blank != Glib::ustring::npos && blank > dot)
-    return Glib::ustring::npos;
-  return dot + path.length() - base.length();
+  if (blank != std::string::npos && blank > dot)
+    return std::string::npos;
+  return dot + path.size() - base.size();
 }
 
 } // namespace
 
 Glib::ustring getExecutablePath(const char *) {
-  std::array<char16_t, 512> wide{};
-  std::array<char, 512> utf8{};
-  executableFileUtf16(wide.data(), wide.size() - 1);
-  utf16ToUtf8(wide.data(), utf8.data(), utf8.size() - 1);
-  return Glib::path_get_dirname(utf8.data());
+  return Glib::path_get_dirname(executableFile());
 }
 
 Glib::ustring removeExtension(const Glib::ustring &path) {
-  const auto dot = extensionDot(path);
-  return dot == Glib::ustring::npos ? path : path.substr(0, dot);
+  const std::string &bytes = path.raw();
+  const auto dot = extensionDot(bytes);
+  return dot == std::string::npos ? path : Glib::ustring(bytes.substr(0, dot));
 }
 
 Glib::ustring getExtension(const Glib::ustring &path) {
-  const auto dot = extensionDot(path);
-  return dot == Glib::ustring::npos ? Glib::ustring() : path.substr(dot + 1);
+  const std::string &bytes = path.raw();
+  const auto dot = extensionDot(bytes);
+  return dot == std::string::npos ? Glib::ustring()
+                                  : Glib::ustring(bytes.substr(dot + 1));
 }
 
 std::string findVYNListFile(const Glib::ustring &dir) {
@@ -197,7 +165,25 @@ std::string resolveSymlinks(const std::string &path) {
 
 void writeFileFollowingSymlinks(const std::string &path,
                                 const std::string &contents) {
-  Glib::file_set_contents(resolveSymlinks(path), contents);
+  const std::string target = resolveSymlinks(path);
+  GStatBuf existing;
+  if (g_stat(target.c_str(), &existing) != 0) {
+    Glib::file_set_contents(target, contents);
+    return;
+  }
+  // The contents arrive in a new file that replaces the old one. Made with
+  // the old one's permissions it is never readable by more people; the
+  // umask may have narrowed them, so they are set again after. A file
+  // system without permissions keeps its own, the contents being written.
+  const int mode = existing.st_mode & 0777;
+  GError *error = nullptr;
+  if (!g_file_set_contents_full(
+          target.c_str(), contents.data(), static_cast<gssize>(contents.size()),
+          static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
+                                             G_FILE_SET_CONTENTS_ONLY_EXISTING),
+          mode, &error))
+    throw Glib::FileError(error);
+  g_chmod(target.c_str(), mode);
 }
 
 } // namespace vyn::utils

@@ -164,6 +164,39 @@ def test_program_directory_is_where_the_executable_is(dialog, install,
     close_quietly(d)
 
 
+@pytest.mark.parametrize("directory", [
+    'q"uote', "back\\slash", "line\nbreak", "cr\r\x0c feed",
+    os.fsdecode(b"\xc3\"\\\n\xff")])
+def test_a_program_directory_of_any_name_imports_its_base_sheet(
+        dialog, install, directory):
+    installed = install(directory)
+    installed.write("themes/_Vyn.css", PAINT_WITH % "Vyn-bg")
+    installed.write("options", colours("Background", GREEN))
+    d = show(dialog, installed)
+    painted(d, GREEN)
+    close_quietly(d)
+
+
+def test_a_long_program_path_is_its_own_directory(dialog, install,
+                                                  tmp_path):
+    # Six levels of a hundred bytes: the executable's path is well over
+    # 510 bytes, and every directory above the program's has a look of its
+    # own, so that a cut path would lend one of them.
+    levels = ["%d%s" % (i, "d" * 99) for i in range(6)]
+    installed = install("/".join(levels))
+    assert len(os.fsencode(str(installed.binary))) > 600
+    installed.write("themes/_Vyn.css", PAINT_WITH % "Vyn-bg")
+    installed.write("options", colours("Background", GREEN))
+    for depth in range(len(levels)):
+        ancestor = tmp_path.joinpath(*levels[:depth])
+        installed.write("themes/_Vyn.css", PAINT_WITH % "Vyn-bg",
+                        base=ancestor)
+        installed.write("options", colours("Background", RED), base=ancestor)
+    d = show(dialog, installed)
+    painted(d, GREEN)
+    close_quietly(d)
+
+
 @pytest.mark.parametrize("theme, theme_file, shown", [
     ("Vivid", "Vivid.css", MAGENTA),
     ("Vivid", None, GREEN),
@@ -179,6 +212,52 @@ def test_a_theme_file_replaces_the_generated_sheet(dialog, install, theme,
                     colours("Background", GREEN))
     if theme_file:
         installed.write("themes/" + theme_file, literal_paint(MAGENTA))
+    d = show(dialog, installed)
+    painted(d, shown)
+    close_quietly(d)
+
+
+@pytest.mark.parametrize("fifo, theme, shown", [
+    ("themes/Vivid.css", "Vivid", GREEN),
+    ("themes/_Vyn.css", "Default", None),
+])
+def test_a_fifo_in_place_of_a_style_sheet_is_passed_over(dialog, install,
+                                                         fifo, theme, shown):
+    installed = install()
+    installed.write("options", "[General]\nTheme=%s\n" % theme +
+                    colours("Background", GREEN))
+    if fifo != "themes/_Vyn.css":
+        installed.write("themes/_Vyn.css", PAINT_WITH % "Vyn-bg")
+    (installed.dir / "themes").mkdir(exist_ok=True)
+    os.mkfifo(installed.dir / fifo)
+    d = show(dialog, installed)
+    if shown:
+        painted(d, shown)
+    else:
+        assert luminance(background(d)) < 0.3
+    close_quietly(d)
+
+
+@pytest.mark.parametrize("kind", ["huge", "fifo"])
+@pytest.mark.parametrize("where", ["program", "user"])
+def test_an_options_file_too_big_or_no_file_is_passed_over(dialog, install,
+                                                           where, kind):
+    installed = install()
+    installed.write("themes/_Vyn.css", PAINT_WITH % "Vyn-bg")
+    shown = (72, 72, 72)
+    if where == "user":
+        installed.write("options", colours("Background", GREEN))
+        shown = GREEN
+    options = (installed.dir if where == "program" else installed.user) / \
+        "options"
+    options.parent.mkdir(exist_ok=True)
+    if kind == "huge":
+        # Readable, but far past the size of any real options file; sparse,
+        # so that it costs nothing when it is not read.
+        options.write_text(colours("Background", MAGENTA))
+        os.truncate(options, 64 << 20)
+    else:
+        os.mkfifo(options)
     d = show(dialog, installed)
     painted(d, shown)
     close_quietly(d)
@@ -225,6 +304,34 @@ def test_font_from_the_options_file_sizes_the_text(dialog, install,
     assert mono_width > 1.5 * width
 
 
+def test_any_font_family_keeps_the_size(dialog, install):
+    text = "iiiiiiiiiiiiiiii"
+    families = ["", "Font Awesome 5 Free", "MS Shell Dlg 2",
+                'Quote " and \\\\ back\\nslash']
+    sizes = {}
+    for font in [""] + ["FontFamily=%s\nFontSize=30\n" % f for f in families]:
+        installed = install("prog%d" % len(sizes))
+        installed.write("options", "[GUI]\n" + font)
+        d = show(dialog, installed, args=["--info", "--text=" + text])
+        sizes[font] = label_extents(d, text)
+        close_quietly(d)
+    width, height = sizes.pop("")
+    for font, (big_width, big_height) in sizes.items():
+        assert big_height > 2.5 * height, font
+        assert big_width > 2.5 * width, font
+
+
+def test_a_font_family_cannot_add_style(dialog, install):
+    installed = install()
+    installed.write("options", "[GUI]\nFontSize=30\n"
+                    "FontFamily=DejaVu Sans; color: rgb(255,0,0)\n")
+    d = show(dialog, installed, args=["--info", "--text=Red or not"])
+    reds = sum(n for (r, g, b), n in settled(d).counts().items()
+               if r > 200 and g < 60 and b < 60)
+    assert reds == 0
+    close_quietly(d)
+
+
 def test_a_negative_font_size_leaves_the_font_alone(dialog, install):
     text = "Size"
     sizes = []
@@ -262,7 +369,7 @@ MALFORMED = {
          {}),
     "theme file that is a directory":
         ({"options": "[General]\nTheme=Vivid\n", "themes/Vivid.css/": None,
-          **PAINT_BACKGROUND}, {}),
+          **PAINT_BACKGROUND}, PAINT_BACKGROUND),
     "broken theme file":
         ({"options": "[General]\nTheme=Vivid\n",
           "themes/Vivid.css": literal_paint(MAGENTA) + "}} nonsense {"}, {}),

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include <glib.h>
 #include <glibmm/fileutils.h>
+#include <sys/stat.h>
 
 #include "tests/unit/temp_dir.h"
 #include "utils/pathutils.h"
@@ -60,6 +62,11 @@ TEST(Extension, TakesOnlyTheBaseNamesLastDotWithNoBlankAfterIt) {
       {"\xc3\xa9t\xc3\xa9/\xc3\xbc.raw", "\xc3\xa9t\xc3\xa9/\xc3\xbc", "raw"},
       {"noext", "noext", ""},
       {"", "", ""},
+      // Not UTF-8: the same rule, byte by byte.
+      {"\xf0.x", "\xf0", "x"},
+      {"a\xf0/x.txt", "a\xf0/x", "txt"},
+      {"\xff\xfe/b\xe9.\xc3", "\xff\xfe/b\xe9", "\xc3"},
+      {"d.\xe9/n\xe9", "d.\xe9/n\xe9", ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string("path: ") + c.path);
@@ -114,6 +121,12 @@ TEST(IsSubdir, IsTrueOnlyStrictlyBelowByWholeElements) {
 
 using Links = TempDir;
 
+std::string octal(fs::perms permissions) {
+  std::ostringstream text;
+  text << std::oct << static_cast<unsigned>(permissions);
+  return text.str();
+}
+
 TEST_F(Links, LeavesAPathThatIsNoLink) {
   write("plain", "");
   EXPECT_EQ(resolveSymlinks(path("plain")), path("plain"));
@@ -159,6 +172,27 @@ TEST_F(Links, WritesThroughTwoLinksAndKeepsThem) {
   ASSERT_TRUE(fs::is_symlink(path("inner")));
   EXPECT_EQ(fs::read_symlink(path("outer")), path("inner"));
   EXPECT_EQ(fs::read_symlink(path("inner")), "file");
+}
+
+TEST_F(Links, WritingKeepsTheFilesPermissions) {
+  // The usual umask, which would narrow the last two.
+  const mode_t savedMask = umask(022);
+  for (const auto permissions :
+       {fs::perms(0600), fs::perms(0640), fs::perms(0664), fs::perms(0777)}) {
+    write("file", "old");
+    fs::permissions(path("file"), permissions);
+    fs::create_symlink("file", path("link"));
+    writeFileFollowingSymlinks(path("link"), "new");
+    EXPECT_EQ(readFile("file"), "new");
+    EXPECT_EQ(octal(fs::status(path("file")).permissions()),
+              octal(permissions));
+    fs::remove(path("link"));
+    fs::remove(path("file"));
+  }
+  writeFileFollowingSymlinks(path("new"), "made");
+  EXPECT_EQ(readFile("new"), "made");
+  EXPECT_EQ(octal(fs::status(path("new")).permissions()), "644");
+  umask(savedMask);
 }
 
 TEST_F(Links, WriteToAMissingDirectoryThrows) {

@@ -6,7 +6,10 @@
 
 #include "tests/unit/temp_dir.h"
 
+#include <sys/stat.h>
+
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -109,6 +112,20 @@ TEST_F(Options, IgnoresAMissingPathAndADirectory) {
   expectSame(read, Settings());
 }
 
+TEST_F(Options, PassesOverAFileLargerThanAMebibyte) {
+  const struct {
+    std::uintmax_t size;
+    int fontSize;
+  } cases[] = {{1 << 20, 12}, {(1 << 20) + 1, 10}, {64 << 20, 10}};
+  for (const auto &c : cases) {
+    // The key file reader takes the zeros that pad it for blank lines.
+    fs::resize_file(write("options", "[GUI]\nFontSize=12\n"), c.size);
+    Settings read;
+    readOptions(path("options"), read);
+    EXPECT_EQ(read.fontSize, c.fontSize) << c.size << " bytes";
+  }
+}
+
 TEST_F(Options, LetsTheSecondFileWinKeyByKey) {
   Settings read;
   readOptions(write("first", "[General]\nTheme=A\n[GUI]\nFontSize=14\n"), read);
@@ -192,6 +209,24 @@ TEST(DarkShade, MatchesTheEditorsIntegers) {
         << c.background[0] << "," << c.background[1] << "," << c.background[2];
 }
 
+TEST(CssString, QuotesAndEscapesWhatWouldEndOrBreakIt) {
+  const struct {
+    std::string text;
+    std::string quoted;
+  } cases[] = {
+      {"DejaVu Sans", "\"DejaVu Sans\""},
+      {"", "\"\""},
+      {"q\"uote", "\"q\\\"uote\""},
+      {"back\\slash", "\"back\\\\slash\""},
+      {"a\nb", "\"a\\a b\""},
+      {"cr\r\n lf\f1", "\"cr\\d \\a  lf\\c 1\""},
+      {"x; color: red", "\"x; color: red\""},
+      {"'\t\xc3\xa9\xff", "\"'\t\xc3\xa9\xff\""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(cssString(c.text), c.quoted);
+}
+
 TEST(GeneratedSheet, DefinesTheColoursAndImportsTheBaseSheet) {
   EXPECT_EQ(generatedSheet(Settings(), "/opt/vyn").raw(),
             "@define-color Vyn-bg rgb(72,72,72);\n"
@@ -203,12 +238,52 @@ TEST(GeneratedSheet, DefinesTheColoursAndImportsTheBaseSheet) {
   settings.background = {-10, 0, 300};
   settings.foreground = {1, 2, 3};
   settings.highlight = {0, 0, 0};
-  EXPECT_EQ(generatedSheet(settings, "C:\\Program Files\\Vyn").raw(),
+  EXPECT_EQ(generatedSheet(settings, "/opt/vyn").raw(),
             "@define-color Vyn-bg rgb(-10,0,300);\n"
             "@define-color Vyn-fg rgb(1,2,3);\n"
             "@define-color Vyn-hl rgb(0,0,0);\n"
             "@define-color Vyn-dark rgb(-26,0,785);\n"
-            "@import \"C:/Program Files/Vyn/themes/_Vyn.css\";\n");
+            "@import \"/opt/vyn/themes/_Vyn.css\";\n");
+}
+
+TEST(GeneratedSheet, WritesTheImportedPathAsACssString) {
+  const struct {
+    const char *programDir;
+    const char *importLine;
+  } cases[] = {
+      {"/opt/q\"uote", "@import \"/opt/q\\\"uote/themes/_Vyn.css\";\n"},
+      {"/opt/line\nbreak", "@import \"/opt/line\\a break/themes/_Vyn.css\";\n"},
+      {"/opt/\xff", "@import \"/opt/\xff/themes/_Vyn.css\";\n"},
+#ifdef _WIN32
+      {"C:\\Program Files\\Vyn",
+       "@import \"C:/Program Files/Vyn/themes/_Vyn.css\";\n"},
+#else
+      {"/opt/back\\slash", "@import \"/opt/back\\\\slash/themes/_Vyn.css\";\n"},
+#endif
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(importLine(c.programDir), c.importLine) << c.programDir;
+}
+
+using BaseSheet = TempDirTest;
+
+TEST_F(BaseSheet, IsImportedWhenMissingOrARegularFileOnly) {
+  const std::string line = "@import \"" + dir + "/themes/_Vyn.css\";\n";
+  fs::create_directory(path("themes"));
+  EXPECT_EQ(importLine(dir), line);
+  write("themes/_Vyn.css", "");
+  EXPECT_EQ(importLine(dir), line);
+  fs::remove(path("themes/_Vyn.css"));
+  ASSERT_EQ(mkfifo(path("themes/_Vyn.css").c_str(), 0600), 0);
+  EXPECT_EQ(importLine(dir), "");
+  fs::remove(path("themes/_Vyn.css"));
+  fs::create_directory(path("themes/_Vyn.css"));
+  EXPECT_EQ(importLine(dir), "");
+  EXPECT_EQ(generatedSheet(Settings(), dir).raw(),
+            "@define-color Vyn-bg rgb(72,72,72);\n"
+            "@define-color Vyn-fg rgb(170,170,170);\n"
+            "@define-color Vyn-hl rgb(227,146,67);\n"
+            "@define-color Vyn-dark rgb(7,7,7);\n");
 }
 
 TEST(FontRule, NamesTheFamilyUnlessItIsDefault) {
@@ -218,9 +293,15 @@ TEST(FontRule, NamesTheFamilyUnlessItIsDefault) {
     const char *rule;
   } cases[] = {
       {"default", 10, "* { font-size: 10pt}"},
-      {"Default", 10, "* { font-family: Default; font-size: 10pt}"},
+      {"", 30, "* { font-size: 30pt}"},
+      {"Default", 10, "* { font-family: \"Default\"; font-size: 10pt}"},
       {"DejaVu Sans Mono", 14,
-       "* { font-family: DejaVu Sans Mono; font-size: 14pt}"},
+       "* { font-family: \"DejaVu Sans Mono\"; font-size: 14pt}"},
+      {"Font Awesome 5 Free", 30,
+       "* { font-family: \"Font Awesome 5 Free\"; font-size: 30pt}"},
+      {"DejaVu Sans; color: rgb(255,0,0)", 10,
+       "* { font-family: \"DejaVu Sans; color: rgb(255,0,0)\"; "
+       "font-size: 10pt}"},
       {"default", -3, "* { font-size: -3pt}"},
       {"default", 1000000, "* { font-size: 1000000pt}"},
   };
