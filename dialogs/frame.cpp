@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include <glibmm/main.h>
 #include <pango/pango.h>
@@ -19,6 +20,16 @@ int writeLine(int written) {
   std::fprintf(stderr, "Vyn-dialogs: cannot write the answer: %s\n",
                std::strerror(error));
   return 255;
+}
+
+void forEachLabel(Gtk::Container &container,
+                  const std::function<void(Gtk::Label &)> &change) {
+  for (Gtk::Widget *child : container.get_children()) {
+    if (auto *label = dynamic_cast<Gtk::Label *>(child))
+      change(*label);
+    else if (auto *inner = dynamic_cast<Gtk::Container *>(child))
+      forEachLabel(*inner, change);
+  }
 }
 
 } // namespace
@@ -67,18 +78,23 @@ Gtk::Label *makeLabel(const Args &args, Gtk::Box &box) {
     label->set_text(text);
   label->set_xalign(0);
   label->set_line_wrap(!args.noWrap);
+  // A word wider than the line would widen the window instead, past what
+  // the X server accepts when the word is long enough.
+  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   label->set_selectable(false);
   box.pack_start(*label, Gtk::PACK_SHRINK);
   return label;
 }
 
 void unwrapLabels(Gtk::Container &container) {
-  for (Gtk::Widget *child : container.get_children()) {
-    if (auto *label = dynamic_cast<Gtk::Label *>(child))
-      label->set_line_wrap(false);
-    else if (auto *inner = dynamic_cast<Gtk::Container *>(child))
-      unwrapLabels(*inner);
-  }
+  forEachLabel(container,
+               [](Gtk::Label &label) { label.set_line_wrap(false); });
+}
+
+void breakLongWords(Gtk::Container &container) {
+  forEachLabel(container, [](Gtk::Label &label) {
+    label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  });
 }
 
 void setupTimeout(Gtk::Dialog &dialog, const Args &args) {

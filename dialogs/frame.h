@@ -34,6 +34,10 @@ Gtk::Label *makeLabel(const Args &args, Gtk::Box &box);
 // Turns off line wrapping on every label inside container, at any depth.
 void unwrapLabels(Gtk::Container &container);
 
+// Lets every label inside container, at any depth, break a word that is
+// wider than its line, when it wraps.
+void breakLongWords(Gtk::Container &container);
+
 // Makes the dialog answer itself with RESPONSE_TIMEOUT after --timeout.
 void setupTimeout(Gtk::Dialog &dialog, const Args &args);
 
