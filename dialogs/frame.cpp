@@ -150,4 +150,6 @@ int printResult(const Glib::ustring &line) {
 
 int printResult(int value) { return writeLine(std::printf("%d\n", value)); }
 
+int printText(const char *text) { return writeLine(std::fputs(text, stdout)); }
+
 } // namespace vyn::dialogs

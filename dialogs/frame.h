@@ -61,5 +61,7 @@ int exitStatus(int response, Accept accept = Accept::OkOrYes);
 // 0, or 255 with a message when the answer could not be written.
 int printResult(const Glib::ustring &line);
 int printResult(int value);
+// The same for a text that holds its own line ends (the usage text).
+int printText(const char *text);
 
 } // namespace vyn::dialogs

@@ -22,6 +22,7 @@
 #include <gtkmm/main.h>
 
 #include "dialogs/dialogs.h"
+#include "dialogs/frame.h"
 #include "dialogs/theme.h"
 
 namespace vyn::dialogs {
@@ -212,14 +213,10 @@ Args parse(int argc, char **argv) {
     if (hasValue)
       name.erase(equals);
 
-    if (name == "help" || name == "usage" || name == "help-all") {
-      std::fputs(usageText, stdout);
-      std::exit(0);
-    }
-    if (name == "version") {
-      std::fputs("Vyn-dialogs\n", stdout);
-      std::exit(0);
-    }
+    if (name == "help" || name == "usage" || name == "help-all")
+      std::exit(printText(usageText));
+    if (name == "version")
+      std::exit(printText("Vyn-dialogs\n"));
     const auto option = options.find(name);
     if (option == options.end())
       fail("unknown option --" + name);
@@ -230,7 +227,10 @@ Args parse(int argc, char **argv) {
 
 // A closed standard stream would hand its descriptor to the next file that
 // the process opens: the display connection or the D-Bus socket would then
-// be read as the progress input or receive the answer.
+// be read as the progress input or receive the answer. A closed standard
+// output gets the null device for reading only, so that an answer written
+// there fails, as an answer that goes nowhere must, while a script's own
+// redirection to the null device keeps working.
 void reopenClosedStandardStreams() {
 #ifdef _WIN32
   const auto isOpen = [](int fd) { return _get_osfhandle(fd) != -1; };
@@ -244,7 +244,7 @@ void reopenClosedStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (isOpen(fd))
       continue;
-    const int opened = open(nullDevice, fd == 0 ? O_RDONLY : O_WRONLY);
+    const int opened = open(nullDevice, fd == 2 ? O_WRONLY : O_RDONLY);
     if (opened >= 0 && opened != fd) {
       dup2(opened, fd);
       close(opened);
