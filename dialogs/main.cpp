@@ -24,6 +24,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/frame.h"
 #include "dialogs/theme.h"
+#include "dialogs/toolkit_errors.h"
 
 namespace vyn::dialogs {
 
@@ -275,6 +276,7 @@ int dispatch(const Args &args) {
 
 int main(int argc, char **argv) {
   using namespace vyn::dialogs;
+  routeToolkitLogs();
   reopenClosedStandardStreams();
   const Args args = parse(argc, argv);
   if (args.kind == Kind::None) {
@@ -299,6 +301,7 @@ int main(int argc, char **argv) {
       return 255;
     }
     Gtk::Main toolkit(toolkitArgc, toolkitArgvPointer, true);
+    reportLostDisplay();
     applyTheme(programName);
     return dispatch(args);
   } catch (const Glib::Error &error) {
