@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -234,7 +235,11 @@ Args parse(int argc, char **argv) {
 // redirection to the null device keeps working.
 void reopenClosedStandardStreams() {
 #ifdef _WIN32
-  const auto isOpen = [](int fd) { return _get_osfhandle(fd) != -1; };
+  // -2: a program without a console, started without redirected streams.
+  const auto isOpen = [](int fd) {
+    const std::intptr_t handle = _get_osfhandle(fd);
+    return handle != -1 && handle != -2;
+  };
   const char *nullDevice = "NUL";
 #else
   const auto isOpen = [](int fd) {
