@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <glibmm/main.h>
@@ -50,6 +51,16 @@ void closeBoxesOver(const Gtk::Dialog &dialog) {
 void timeOut(Gtk::Dialog &dialog) {
   dialog.response(RESPONSE_TIMEOUT);
   closeBoxesOver(dialog);
+}
+
+void forEachLabel(Gtk::Container &container,
+                  const std::function<void(Gtk::Label &)> &change) {
+  for (Gtk::Widget *child : container.get_children()) {
+    if (auto *label = dynamic_cast<Gtk::Label *>(child))
+      change(*label);
+    else if (auto *inner = dynamic_cast<Gtk::Container *>(child))
+      forEachLabel(*inner, change);
+  }
 }
 
 } // namespace
@@ -103,18 +114,23 @@ Gtk::Label *makeLabel(const Args &args, Gtk::Box &box) {
     label->set_text(text);
   label->set_xalign(0);
   label->set_line_wrap(!args.noWrap);
+  // A word wider than the line would widen the window instead, past what
+  // the X server accepts when the word is long enough.
+  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   label->set_selectable(false);
   box.pack_start(*label, Gtk::PACK_SHRINK);
   return label;
 }
 
 void unwrapLabels(Gtk::Container &container) {
-  for (Gtk::Widget *child : container.get_children()) {
-    if (auto *label = dynamic_cast<Gtk::Label *>(child))
-      label->set_line_wrap(false);
-    else if (auto *inner = dynamic_cast<Gtk::Container *>(child))
-      unwrapLabels(*inner);
-  }
+  forEachLabel(container,
+               [](Gtk::Label &label) { label.set_line_wrap(false); });
+}
+
+void breakLongWords(Gtk::Container &container) {
+  forEachLabel(container, [](Gtk::Label &label) {
+    label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  });
 }
 
 sigc::connection setupTimeout(Gtk::Dialog &dialog, const Args &args) {
@@ -176,5 +192,7 @@ int printResult(const Glib::ustring &line) {
 }
 
 int printResult(int value) { return writeLine(std::printf("%d\n", value)); }
+
+int printText(const char *text) { return writeLine(std::fputs(text, stdout)); }
 
 } // namespace vyn::dialogs

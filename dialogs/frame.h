@@ -40,6 +40,10 @@ Gtk::Label *makeLabel(const Args &args, Gtk::Box &box);
 // Turns off line wrapping on every label inside container, at any depth.
 void unwrapLabels(Gtk::Container &container);
 
+// Lets every label inside container, at any depth, break a word that is
+// wider than its line, when it wraps.
+void breakLongWords(Gtk::Container &container);
+
 // Makes the dialog answer itself with RESPONSE_TIMEOUT after --timeout,
 // closing whatever boxes the toolkit has opened over it. The slot holds the
 // dialog by reference and is not tracked: the caller disconnects the returned
@@ -67,5 +71,7 @@ int exitStatus(int response, Accept accept = Accept::OkOrYes);
 // 0, or 255 with a message when the answer could not be written.
 int printResult(const Glib::ustring &line);
 int printResult(int value);
+// The same for a text that holds its own line ends (the usage text).
+int printText(const char *text);
 
 } // namespace vyn::dialogs

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,9 @@
 #include <gtkmm/main.h>
 
 #include "dialogs/dialogs.h"
+#include "dialogs/frame.h"
 #include "dialogs/theme.h"
+#include "dialogs/toolkit_errors.h"
 
 namespace vyn::dialogs {
 
@@ -216,14 +219,10 @@ Args parse(int argc, char **argv) {
     if (hasValue)
       name.erase(equals);
 
-    if (name == "help" || name == "usage" || name == "help-all") {
-      std::fputs(usageText, stdout);
-      std::exit(0);
-    }
-    if (name == "version") {
-      std::fputs("Vyn-dialogs\n", stdout);
-      std::exit(0);
-    }
+    if (name == "help" || name == "usage" || name == "help-all")
+      std::exit(printText(usageText));
+    if (name == "version")
+      std::exit(printText("Vyn-dialogs\n"));
     const auto option = options.find(name);
     if (option == options.end())
       fail("unknown option --" + name);
@@ -234,10 +233,17 @@ Args parse(int argc, char **argv) {
 
 // A closed standard stream would hand its descriptor to the next file that
 // the process opens: the display connection or the D-Bus socket would then
-// be read as the progress input or receive the answer.
+// be read as the progress input or receive the answer. A closed standard
+// output gets the null device for reading only, so that an answer written
+// there fails, as an answer that goes nowhere must, while a script's own
+// redirection to the null device keeps working.
 void reopenClosedStandardStreams() {
 #ifdef _WIN32
-  const auto isOpen = [](int fd) { return _get_osfhandle(fd) != -1; };
+  // -2: a program without a console, started without redirected streams.
+  const auto isOpen = [](int fd) {
+    const std::intptr_t handle = _get_osfhandle(fd);
+    return handle != -1 && handle != -2;
+  };
   const char *nullDevice = "NUL";
 #else
   const auto isOpen = [](int fd) {
@@ -248,7 +254,7 @@ void reopenClosedStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (isOpen(fd))
       continue;
-    const int opened = open(nullDevice, fd == 0 ? O_RDONLY : O_WRONLY);
+    const int opened = open(nullDevice, fd == 2 ? O_WRONLY : O_RDONLY);
     if (opened >= 0 && opened != fd) {
       dup2(opened, fd);
       close(opened);
@@ -279,6 +285,7 @@ int dispatch(const Args &args) {
 
 int main(int argc, char **argv) {
   using namespace vyn::dialogs;
+  routeToolkitLogs();
   reopenClosedStandardStreams();
   const Args args = parse(argc, argv);
   if (args.kind == Kind::None) {
@@ -303,6 +310,7 @@ int main(int argc, char **argv) {
       return 255;
     }
     Gtk::Main toolkit(toolkitArgc, toolkitArgvPointer, true);
+    reportLostDisplay();
     applyTheme(programName);
     return dispatch(args);
   } catch (const Glib::Error &error) {

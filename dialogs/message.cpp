@@ -44,6 +44,8 @@ int runMessage(const Args &args) {
   }
   if (args.noWrap)
     unwrapLabels(*dialog.get_message_area());
+  else
+    breakLongWords(*dialog.get_message_area());
   return exitStatus(runFrame(dialog, args));
 }
 

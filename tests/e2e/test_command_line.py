@@ -68,6 +68,25 @@ def test_version(args):
     assert run(args) == (0, b"Vyn-dialogs\n", b"")
 
 
+@pytest.mark.parametrize("args", [["--help"], ["--version"]])
+@pytest.mark.parametrize("target, closed, message", [
+    ("/dev/full", False,
+     b"Vyn-dialogs: cannot write the answer: No space left on device\n"),
+    (os.devnull, True,
+     b"Vyn-dialogs: cannot write the answer: Bad file descriptor\n"),
+    (os.devnull, False, b""),
+])
+def test_help_and_version_that_cannot_be_written_are_errors(args, target,
+                                                            closed, message):
+    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+    with open(target, "wb") as stdout:
+        done = subprocess.run(
+            [BINARY, *args], env=env, stdin=subprocess.DEVNULL, stdout=stdout,
+            stderr=subprocess.PIPE, timeout=10,
+            preexec_fn=(lambda: os.close(1)) if closed else None)
+    assert (done.returncode, done.stderr) == (255 if message else 0, message)
+
+
 @pytest.mark.parametrize("args", [
     [], ["--title=Only a title"], ["some", "rows"], ["--title", "--info"],
     ["--width=5", "--separator=;", "--column=A"],

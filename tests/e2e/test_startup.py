@@ -40,3 +40,41 @@ def test_display_option_does_not_reach_the_toolkit(dialog):
     assert d.title() == "Information"
     d.key("Return")
     assert d.finish().status == 0
+
+
+def redirecting_to_null(fd):
+    return lambda: os.dup2(os.open(os.devnull, os.O_WRONLY), fd)
+
+
+def start_answering(dialog, args, tmp_path, **kwargs):
+    """Starts a dialog of ANSWERING and presses Enter once it is ready."""
+    d = dialog([a.format(tmp=tmp_path) for a in args], **kwargs)
+    d.window()
+    if "--save" in args:  # the name field is filled in after the window
+        d.wait_until(lambda: d.text() == "out.txt", "the name field")
+    d.key("Return")
+    return d.finish()
+
+
+# Each dialog that answers on stdout, started so that Enter answers it.
+ANSWERING = [
+    ["--entry", "--entry-text=answer"],
+    ["--list", "--column=a", "row"],
+    ["--scale", "--value=3"],
+    ["--file-selection", "--save", "--filename={tmp}/out.txt"],
+]
+
+
+@pytest.mark.parametrize("args", ANSWERING)
+def test_answer_to_a_closed_stdout_is_an_error(dialog, tmp_path, args):
+    r = start_answering(dialog, args, tmp_path, preexec_fn=closing(1))
+    assert (r.status, r.stderr) == (
+        255, b"Vyn-dialogs: cannot write the answer: Bad file descriptor\n")
+
+
+@pytest.mark.parametrize("args", ANSWERING)
+def test_answer_that_the_script_sends_to_dev_null_is_an_answer(
+        dialog, tmp_path, args):
+    r = start_answering(dialog, args, tmp_path,
+                        preexec_fn=redirecting_to_null(1))
+    assert (r.status, r.stderr) == (0, b"")
