@@ -6,8 +6,7 @@ resident memory, medians over alternating rounds.
 
     bench/progress_long_line.py [BUILD_DIR] [ROUNDS]
 
-BUILD_DIR must be configured with -DVYN_BUILD_BENCH=ON, which builds
-bench/bench_floor. The bar's value is read through the accessibility tree,
+The bar's value is read through the accessibility tree,
 so every program here runs with the accessibility bus of the end-to-end
 tests' Desktop (the floor included, to compare like with like); run it with
 /usr/bin/python3, which has pyatspi.
@@ -24,13 +23,13 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "tests", "e2e"))
 
-from common import median  # noqa: E402
+from common import bench_build, median  # noqa: E402
 from harness import Desktop, Dialog, wait_for  # noqa: E402
 
 MEBIBYTE = 1 << 20
 LONG_LINE_MIB = 300
 LIMIT_MIB = 20
-build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+build = bench_build()
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 program = os.path.join(build, "Vyn-dialogs")
 
