@@ -74,17 +74,26 @@ def median(values):
     return statistics.median(values)
 
 
+def alternate(runs, rounds):
+    """Calls every run once to warm the caches, then `rounds` alternating
+    rounds; returns the samples, a list a run by name."""
+    samples = {name: [] for name in runs}
+    for run in runs.values():
+        run()
+    for _ in range(rounds):
+        for name, run in runs.items():
+            samples[name].append(run())
+    return samples
+
+
 def compare(build, programs, rounds):
     """Runs every program once to warm the caches, then `rounds` alternating
     rounds on one display; returns the median map times and peak memory,
     each a dict by program name."""
     with Display() as display:
-        samples = {name: [] for name in programs}
-        for argv in programs.values():
-            mapwatch(build, display.env, argv)
-        for _ in range(rounds):
-            for name, argv in programs.items():
-                samples[name].append(mapwatch(build, display.env, argv))
+        samples = alternate(
+            {name: (lambda argv=argv: mapwatch(build, display.env, argv))
+             for name, argv in programs.items()}, rounds)
     times = {n: median([s[0] for s in v]) for n, v in samples.items()}
     memory = {n: median([s[1] for s in v]) for n, v in samples.items()}
     return times, memory

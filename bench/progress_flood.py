@@ -16,7 +16,7 @@ import subprocess
 import sys
 import time
 
-from common import Display, bench_build, median
+from common import Display, alternate, bench_build, median
 
 LINES = 1_000_000
 build = bench_build()
@@ -71,12 +71,7 @@ with Display() as display:
         "flood, pipe": lambda: timed(program, display.env,
                                      feeder=["cat", flood]),
     }
-    samples = {name: [] for name in runs}
-    for run in runs.values():  # warm the caches
-        run()
-    for _ in range(rounds):
-        for name, run in runs.items():
-            samples[name].append(run())
+    samples = alternate(runs, rounds)
 
 seconds = {n: median([s[0] for s in v]) for n, v in samples.items()}
 memory = {n: median([s[1] for s in v]) for n, v in samples.items()}

@@ -23,7 +23,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "tests", "e2e"))
 
-from common import bench_build, median  # noqa: E402
+from common import alternate, bench_build, median  # noqa: E402
 from harness import Desktop, Dialog, wait_for  # noqa: E402
 
 MEBIBYTE = 1 << 20
@@ -96,12 +96,7 @@ try:
         "40 alone": lambda: progress(desktop, short_line),
         "%d MiB line" % LONG_LINE_MIB: lambda: progress(desktop, long_line),
     }
-    samples = {name: [] for name in runs}
-    for run in runs.values():  # warm the caches
-        run()
-    for _ in range(rounds):
-        for name, run in runs.items():
-            samples[name].append(run())
+    samples = alternate(runs, rounds)
 finally:
     desktop.close()
 

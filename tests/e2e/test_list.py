@@ -23,6 +23,15 @@ def settle():
     time.sleep(0.3)
 
 
+def answer_with_keys(d, keys):
+    """Presses the keys one by one and returns (status, stdout, stderr)."""
+    for key in keys:
+        d.key(key)
+        settle()
+    r = d.finish()
+    return r.status, r.stdout, r.stderr
+
+
 @pytest.mark.parametrize("args, message", [
     (["--list"], NO_COLUMN),
     (["--list", "--checklist", "a", "b"], NO_COLUMN),
@@ -214,11 +223,7 @@ def test_keyboard_toggles_with_space_and_answers_with_enter(
     d = dialog(["--list", *args])
     d.window()
     settle()
-    for key in keys:
-        d.key(key)
-        settle()
-    r = d.finish()
-    assert (r.status, r.stdout, r.stderr) == (0, printed, b"")
+    assert answer_with_keys(d, keys) == (0, printed, b"")
 
 
 @pytest.mark.parametrize("keys, printed", [
@@ -231,11 +236,7 @@ def test_enter_answers_a_multiple_list_with_every_selected_row(
     d = dialog(["--list", "--multiple", *PLAIN])
     d.click_cell(0, 0)
     settle()
-    for key in keys:
-        d.key(key)
-        settle()
-    r = d.finish()
-    assert (r.status, r.stdout, r.stderr) == (0, printed, b"")
+    assert answer_with_keys(d, keys) == (0, printed, b"")
 
 
 @pytest.mark.parametrize("act, status", [
