@@ -287,6 +287,7 @@ int main(int argc, char **argv) {
   using namespace vyn::dialogs;
   routeToolkitLogs();
   reopenClosedStandardStreams();
+  keepAnswerStream();
   const Args args = parse(argc, argv);
   if (args.kind == Kind::None) {
     std::fputs(usageText, stderr);
