@@ -4,6 +4,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -57,6 +58,8 @@ int duplicateForAnswer(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 3); }
 
 void sendToStandardError(int fd) { dup2(2, fd); }
 
+// A script runner may hand the output over non-blocking: a full pipe is then
+// waited for, leaving the descriptor's mode as given.
 bool writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t count = ::write(fd, text.data(), text.size());
@@ -70,7 +73,11 @@ bool writeAll(int fd, std::string_view text) {
     }
     if (errno == EINTR)
       continue;
-    return false;
+    if (errno != EAGAIN && errno != EWOULDBLOCK)
+      return false;
+    pollfd output{fd, POLLOUT, 0};
+    if (::poll(&output, 1, -1) < 0 && errno != EINTR)
+      return false;
   }
   return true;
 }
