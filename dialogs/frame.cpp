@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include <algorithm>
@@ -36,6 +38,9 @@ int duplicateForAnswer(int fd) { return _dup(fd); }
 
 void sendToStandardError(int fd) { _dup2(2, fd); }
 
+// No signal there: a write to a pipe without a reader just fails.
+void ignoreBrokenPipes() {}
+
 // The C runtime's descriptors always block: a write goes whole or fails.
 bool writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -57,6 +62,10 @@ bool writeAll(int fd, std::string_view text) {
 int duplicateForAnswer(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 3); }
 
 void sendToStandardError(int fd) { dup2(2, fd); }
+
+// A reader that has gone makes the write fail with EPIPE, an error to
+// report, rather than end the process by the signal.
+void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 // A script runner may hand the output over non-blocking: a full pipe is then
 // waited for, leaving the descriptor's mode as given.
@@ -259,6 +268,7 @@ int exitStatus(int response, Accept accept) {
 }
 
 void keepAnswerStream() {
+  ignoreBrokenPipes();
   const int kept = duplicateForAnswer(1);
   if (kept < 0)
     return;

@@ -69,8 +69,9 @@ int exitStatus(int response, Accept accept = Accept::OkOrYes);
 
 // Keeps the process's standard output for the answer alone and gives
 // descriptor 1 to standard error, so that what libraries print there on
-// their own cannot mix into the answer. Call it once, early in main, with the
-// three standard descriptors open.
+// their own cannot mix into the answer; a reader that has gone becomes an
+// error to report. Call it once, early in main, with the three standard
+// descriptors open.
 void keepAnswerStream();
 
 // Writes the whole result line to the answer's stream. Returns the exit
