@@ -67,8 +67,15 @@ enum class Accept { OkOrYes, OkOnly };
 // 0 for an accepted response, 5 for the timeout, 1 for anything else.
 int exitStatus(int response, Accept accept = Accept::OkOrYes);
 
-// Writes the result line to stdout and flushes it. Returns the exit status:
-// 0, or 255 with a message when the answer could not be written.
+// Keeps the process's standard output for the answer alone and gives
+// descriptor 1 to standard error, so that what libraries print there on
+// their own cannot mix into the answer; a reader that has gone becomes an
+// error to report. Call it once, early in main, with the three standard
+// descriptors open.
+void keepAnswerStream();
+
+// Writes the whole result line to the answer's stream. Returns the exit
+// status: 0, or 255 with a message when the answer could not be written.
 int printResult(const Glib::ustring &line);
 int printResult(int value);
 // The same for a text that holds its own line ends (the usage text).

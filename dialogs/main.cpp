@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <map>
 #include <string>
@@ -279,14 +280,7 @@ int dispatch(const Args &args) {
   }
 }
 
-} // namespace
-
-} // namespace vyn::dialogs
-
-int main(int argc, char **argv) {
-  using namespace vyn::dialogs;
-  routeToolkitLogs();
-  reopenClosedStandardStreams();
+int run(int argc, char **argv) {
   const Args args = parse(argc, argv);
   if (args.kind == Kind::None) {
     std::fputs(usageText, stderr);
@@ -300,21 +294,43 @@ int main(int argc, char **argv) {
 
   Glib::init();
   Gio::init();
-  try {
-    // The toolkit would end the process with status 1 itself, which a
-    // script reads as "No".
-    if (!gtk_init_check(&toolkitArgc, &toolkitArgvPointer)) {
-      const char *display = std::getenv("DISPLAY");
-      std::fprintf(stderr, "Vyn-dialogs: cannot open display: %s\n",
-                   display ? display : "");
-      return 255;
-    }
-    Gtk::Main toolkit(toolkitArgc, toolkitArgvPointer, true);
-    reportLostDisplay();
-    applyTheme(programName);
-    return dispatch(args);
-  } catch (const Glib::Error &error) {
-    std::fprintf(stderr, "Vyn-dialogs: %s\n", error.what().c_str());
+  // The toolkit would end the process with status 1 itself, which a script
+  // reads as "No".
+  if (!gtk_init_check(&toolkitArgc, &toolkitArgvPointer)) {
+    const char *display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "Vyn-dialogs: cannot open display: %s\n",
+                 display ? display : "");
     return 255;
+  }
+  Gtk::Main toolkit(toolkitArgc, toolkitArgvPointer, true);
+  reportLostDisplay();
+  applyTheme(programName);
+  return dispatch(args);
+}
+
+int reportError(const char *what) {
+  std::fprintf(stderr, "Vyn-dialogs: %s\n", what);
+  return 255;
+}
+
+} // namespace
+
+} // namespace vyn::dialogs
+
+int main(int argc, char **argv) {
+  using namespace vyn::dialogs;
+  routeToolkitLogs();
+  reopenClosedStandardStreams();
+  keepAnswerStream();
+  // Whatever ends the run early (a reader thread that cannot start, memory
+  // running out) is an error like any other, not an abort.
+  try {
+    return run(argc, argv);
+  } catch (const Glib::Error &error) {
+    return reportError(error.what().c_str());
+  } catch (const std::exception &error) {
+    return reportError(error.what());
+  } catch (...) {
+    return reportError("unexpected error");
   }
 }

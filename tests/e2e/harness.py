@@ -206,13 +206,14 @@ def states(accessible):
 class Dialog:
     """One run of the program with a window."""
 
-    def __init__(self, desktop, args, stdin=subprocess.DEVNULL, env=None,
-                 cwd=None, executable=None, argv0=None, **popen):
+    def __init__(self, desktop, args, stdin=subprocess.DEVNULL,
+                 stdout=subprocess.PIPE, env=None, cwd=None, executable=None,
+                 argv0=None, **popen):
         self.desktop = desktop
         self.process = subprocess.Popen(
             [argv0 or BINARY, *args], executable=executable or BINARY,
-            env=env or desktop.env, cwd=cwd, stdin=stdin,
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, **popen)
+            env=env or desktop.env, cwd=cwd, stdin=stdin, stdout=stdout,
+            stderr=subprocess.PIPE, **popen)
         self.result = None
         self._window_id = None
         self._last_click = None

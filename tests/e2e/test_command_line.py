@@ -68,18 +68,27 @@ def test_version(args):
     assert run(args) == (0, b"Vyn-dialogs\n", b"")
 
 
-@pytest.mark.parametrize("args", [["--help"], ["--version"]])
-@pytest.mark.parametrize("target, closed, message", [
-    ("/dev/full", False,
+def pipe_without_reader():
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    return os.fdopen(write_end, "wb")
+
+
+@pytest.mark.parametrize("args", [["--help"], ["--usage"], ["--help-all"],
+                                  ["--version"]])
+@pytest.mark.parametrize("open_stdout, closed, message", [
+    (lambda: open("/dev/full", "wb"), False,
      b"Vyn-dialogs: cannot write the answer: No space left on device\n"),
-    (os.devnull, True,
+    (lambda: open(os.devnull, "wb"), True,
      b"Vyn-dialogs: cannot write the answer: Bad file descriptor\n"),
-    (os.devnull, False, b""),
-])
-def test_help_and_version_that_cannot_be_written_are_errors(args, target,
-                                                            closed, message):
+    (pipe_without_reader, False,
+     b"Vyn-dialogs: cannot write the answer: Broken pipe\n"),
+    (lambda: open(os.devnull, "wb"), False, b""),
+], ids=["full", "closed", "broken-pipe", "dev-null"])
+def test_help_and_version_that_cannot_be_written_are_errors(
+        args, open_stdout, closed, message):
     env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
-    with open(target, "wb") as stdout:
+    with open_stdout() as stdout:
         done = subprocess.run(
             [BINARY, *args], env=env, stdin=subprocess.DEVNULL, stdout=stdout,
             stderr=subprocess.PIPE, timeout=10,

@@ -1,6 +1,7 @@
 """The list dialog as a script meets it: rows from the command line, check
 and radio lists, selection, and the line printed on OK."""
 
+import os
 import time
 
 import pytest
@@ -237,6 +238,30 @@ def test_enter_answers_a_multiple_list_with_every_selected_row(
     d.click_cell(0, 0)
     settle()
     assert answer_with_keys(d, keys) == (0, printed, b"")
+
+
+def test_long_answer_into_a_non_blocking_pipe_is_written_whole(dialog):
+    """A script runner may hand over standard output non-blocking; a reader
+    that comes late must still get the whole answer."""
+    rows = ["row-%05d" % n for n in range(20000)]
+    read_end, write_end = os.pipe()
+    os.set_blocking(write_end, False)
+    with os.fdopen(read_end, "rb") as reader:
+        try:
+            d = dialog(["--list", "--multiple", "--column=Name", *rows],
+                       stdout=write_end)
+        finally:
+            os.close(write_end)
+        d.click_cell(0, 0)
+        settle()
+        d.key("ctrl+a")
+        settle()
+        d.key("Return")
+        time.sleep(2)
+        printed = reader.read()
+    r = d.finish()
+    assert (r.status, r.stderr) == (0, b"")
+    assert printed == "|".join(rows).encode() + b"\n"
 
 
 @pytest.mark.parametrize("act, status", [

@@ -1,5 +1,6 @@
 import os
 import random
+import resource
 import subprocess
 import tempfile
 import threading
@@ -236,6 +237,20 @@ def test_unusual_input_ends_cleanly(program, source):
         r = program(["--progress", "--text=Start", "--auto-close"],
                     stdin=stdin, preexec_fn=closer)
     ended_quietly(r, 0)
+
+
+def test_a_reader_that_cannot_start_is_an_error(program):
+    # A new thread's stack is as large as this limit: more than the address
+    # space holds.
+    limit = 100 << 40
+    hard = resource.getrlimit(resource.RLIMIT_STACK)[1]
+    if hard != resource.RLIM_INFINITY and hard < limit:
+        pytest.skip("the hard stack limit is too low")
+    r = program(["--progress", "--auto-close"], input=b"100\n",
+                preexec_fn=lambda: resource.setrlimit(
+                    resource.RLIMIT_STACK, (limit, hard)))
+    assert (r.status, r.stdout) == (255, b"")
+    assert r.stderr == b"Vyn-dialogs: Resource temporarily unavailable\n"
 
 
 def test_noise_shows_as_text_without_toolkit_warnings(dialog):

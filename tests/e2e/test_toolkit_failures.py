@@ -1,5 +1,6 @@
-"""What the toolkit does on its own, as a script meets it: its log messages,
-a display that goes away, an X error, and a word too wide for any screen."""
+"""What the toolkit does on its own, as a script meets it: its log messages
+and what the libraries under it print, a display that goes away, an X error,
+and a word too wide for any screen."""
 
 import os
 import signal
@@ -11,15 +12,25 @@ import pytest
 WIDE_WORD = "m" * 3000
 
 
-@pytest.mark.parametrize("args, answer", [
-    (["--entry", "--entry-text=ANSWER"], b"ANSWER\n"),
-    (["--file-selection", "--save", "--filename={tmp}/out.txt"],
-     b"{tmp}/out.txt\n"),
+SAVE = ["--file-selection", "--save", "--filename={tmp}/out.txt"]
+
+
+# Each row makes the toolkit or a library beneath it talk: through GLib's log
+# writer, or printing on descriptor 1 itself (fontconfig, GDBus).
+@pytest.mark.parametrize("noise, args, answer, said", [
+    ("G_MESSAGES_DEBUG=all", ["--entry", "--entry-text=ANSWER"], b"ANSWER\n",
+     b"-DEBUG: "),
+    ("G_MESSAGES_DEBUG=all", SAVE, b"{tmp}/out.txt\n", b"-DEBUG: "),
+    ("FC_DEBUG=1", ["--entry", "--entry-text=ANSWER"], b"ANSWER\n",
+     b"Match Pattern has "),
+    ("FC_DEBUG=1", ["--info", "--text=Quiet"], b"", b"Match Pattern has "),
+    ("G_DBUS_DEBUG=all", SAVE, b"{tmp}/out.txt\n", b"GDBus-debug:"),
 ])
-def test_toolkit_log_messages_stay_off_stdout(dialog, desktop, tmp_path, args,
-                                              answer):
+def test_toolkit_and_library_output_stays_off_stdout(dialog, desktop, tmp_path,
+                                                     noise, args, answer, said):
+    name, value = noise.split("=")
     d = dialog([a.format(tmp=tmp_path) for a in args],
-               env=dict(desktop.env, G_MESSAGES_DEBUG="all"))
+               env=dict(desktop.env, **{name: value}))
     d.window()
     if "--save" in args:
         d.wait_until(lambda: d.text() == "out.txt", "the name field")
@@ -27,7 +38,7 @@ def test_toolkit_log_messages_stay_off_stdout(dialog, desktop, tmp_path, args,
     r = d.finish()
     assert (r.status, r.stdout) == (
         0, answer.replace(b"{tmp}", bytes(tmp_path)))
-    assert b"-DEBUG: " in r.stderr  # the toolkit did log
+    assert said in r.stderr  # the toolkit or the library did talk
 
 
 @pytest.fixture
