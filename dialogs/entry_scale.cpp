@@ -1,5 +1,6 @@
 // The entry dialog answers with one line of text, the scale dialog with the
 // slider's value as a whole number.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,20 @@ int sliderInteger(double value) {
   if (value <= static_cast<double>(Limits::min()))
     return Limits::min();
   return static_cast<int>(value);
+}
+
+// Where the slider starts: on the number that OK prints, so that what the
+// slider shows, what accessibility tools read and the answer agree before any
+// move. The given value is truncated as the answer is; a number outside the
+// range gives the nearest whole number inside it. A fractional bound would be
+// shown rounded and printed truncated, so the start steps inward from it,
+// unless the range holds no whole number at all. The range must be in order.
+double sliderStart(double value, double minimum, double maximum) {
+  const double start = std::clamp(std::trunc(value), minimum, maximum);
+  if (start == std::trunc(start))
+    return start;
+  const double inward = start == minimum ? std::ceil(start) : std::floor(start);
+  return minimum <= inward && inward <= maximum ? inward : start;
 }
 
 // The shortest text that reads back as the same number, as a script would
@@ -82,8 +97,7 @@ int runScale(const Args &args) {
   scale.set_range(args.minValue, args.maxValue);
   scale.set_increments(args.step, 10 * args.step);
   scale.set_digits(0);
-  // After the range, so that the toolkit clamps the starting value into it.
-  scale.set_value(args.value);
+  scale.set_value(sliderStart(args.value, args.minValue, args.maxValue));
   dialog.get_content_area()->pack_start(scale, Gtk::PACK_SHRINK);
 
   addCancelOk(dialog, args);

@@ -75,20 +75,26 @@ def test_scale_defaults_run_from_0_to_100_by_1_and_ok_prints_0(dialog):
     assert answered(d) == (0, b"0\n", b"")
 
 
-@pytest.mark.parametrize("args, shown, printed", [
+# The slider starts on the number that OK prints: truncated toward zero, and
+# the nearest whole number inside the range. What it draws (its accessible
+# description), its value and the answer agree.
+@pytest.mark.parametrize("args, start, printed", [
     (["--value=150"], 100, b"100\n"),
     (["--value=-5"], 0, b"0\n"),
-    (["--value=2.7"], 2.7, b"2\n"),
-    (["--value=-2.7", "--min-value=-10"], -2.7, b"-2\n"),
-    (["--value=-0.4", "--min-value=-1"], -0.4, b"0\n"),
+    (["--value=2.7"], 2, b"2\n"),
+    (["--value=-2.7", "--min-value=-10"], -2, b"-2\n"),
+    (["--value=-0.4", "--min-value=-1"], 0, b"0\n"),
+    (["--value=0.3", "--min-value=1.5"], 2, b"2\n"),
+    (["--value=150", "--max-value=99.5"], 99, b"99\n"),
     (["--value=1e12", "--max-value=1e12"], 1e12, b"2147483647\n"),
     (["--value=-1e12", "--min-value=-1e12"], -1e12, b"-2147483648\n"),
     (["--min-value=5", "--max-value=5"], 5, b"5\n"),
 ])
-def test_scale_prints_the_clamped_value_truncated_toward_zero(
-        dialog, args, shown, printed):
+def test_scale_starts_on_the_value_that_it_prints(dialog, args, start, printed):
     d = dialog(["--scale", *args])
-    assert d.value("slider") == pytest.approx(shown)
+    slider = d.find("slider")
+    assert (slider.queryValue().currentValue, slider.description) == (
+        start, "%.0f" % start)
     d.click("OK")
     assert answered(d) == (0, printed, b"")
 
