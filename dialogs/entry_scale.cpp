@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include <gtk/gtk.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/scale.h>
 
@@ -52,6 +53,16 @@ std::string numberText(double number) {
   return std::string(text, written.ptr);
 }
 
+// The most bytes of text that the toolkit's entry holds: its buffer's largest
+// size less the terminating NUL. It would cut a longer text without a word.
+constexpr std::size_t entryTextLimit = GTK_ENTRY_BUFFER_MAX_SIZE - 1;
+
+// A run that cannot start: the message and status 255, before any window.
+int refuse(const std::string &message) {
+  std::fprintf(stderr, "Vyn-dialogs: %s\n", message.c_str());
+  return 255;
+}
+
 // The message for a range that no slider can hold, or an empty text.
 std::string rangeError(const Args &args) {
   if (args.minValue <= args.maxValue)
@@ -63,15 +74,19 @@ std::string rangeError(const Args &args) {
 } // namespace
 
 int runEntry(const Args &args) {
+  // The entry holds only UTF-8: the toolkit would warn about other bytes and
+  // drop the whole text.
+  const Glib::ustring text = Glib::ustring(args.entryText).make_valid();
+  if (text.bytes() > entryTextLimit)
+    return refuse("--entry-text is longer than " +
+                  std::to_string(entryTextLimit) + " bytes");
   Gtk::Dialog dialog;
   frameWindow(dialog, args, "Add a new entry");
   dialog.set_resizable(false);
   frameContent(dialog, args);
 
   Gtk::Entry entry;
-  // The entry holds only UTF-8: the toolkit would warn about other bytes and
-  // drop the whole text.
-  entry.set_text(Glib::ustring(args.entryText).make_valid());
+  entry.set_text(text);
   entry.set_visibility(!args.hideText);
   entry.set_activates_default(true);
   dialog.get_content_area()->pack_start(entry, Gtk::PACK_SHRINK);
@@ -82,10 +97,8 @@ int runEntry(const Args &args) {
 }
 
 int runScale(const Args &args) {
-  if (const std::string error = rangeError(args); !error.empty()) {
-    std::fprintf(stderr, "Vyn-dialogs: %s\n", error.c_str());
-    return 255;
-  }
+  if (const std::string error = rangeError(args); !error.empty())
+    return refuse(error);
   Gtk::Dialog dialog;
   frameWindow(dialog, args, "Select a value");
   if (args.width <= 0)

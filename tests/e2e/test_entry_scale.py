@@ -37,6 +37,31 @@ def test_entry_text_that_is_not_utf8_is_shown_repaired_without_warnings(dialog):
     assert answered(d) == (0, "caf\ufffd\n".encode(), b"")
 
 
+# The entry holds 65534 bytes of text, counted after bytes that are not UTF-8
+# have become three-byte replacement characters: (chunk, times) given.
+@pytest.mark.parametrize("chunk, times, held", [
+    (b"a", 65534, b"a"),
+    ("é".encode(), 32767, "é".encode()),
+    (b"\xe9", 21844, "\ufffd".encode()),
+])
+def test_entry_text_up_to_the_limit_is_printed_whole(dialog, chunk, times,
+                                                     held):
+    d = dialog(["--entry", b"--entry-text=" + chunk * times])
+    d.window()
+    d.key("Return")
+    assert answered(d) == (0, held * times + b"\n", b"")
+
+
+@pytest.mark.parametrize("chunk, times", [
+    (b"a", 65535), (b"a", 70000), ("é".encode(), 32768), (b"\xe9", 21845),
+])
+def test_entry_text_beyond_the_limit_is_refused(program, chunk, times):
+    # The timeout ends a dialog that should not have opened.
+    r = program(["--entry", "--timeout=1", b"--entry-text=" + chunk * times])
+    assert (r.status, r.stdout, r.stderr) == (
+        255, b"", b"Vyn-dialogs: --entry-text is longer than 65534 bytes\n")
+
+
 def test_empty_entry_prints_an_empty_line(dialog):
     d = dialog(["--entry"])
     d.window()
