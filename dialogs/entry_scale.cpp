@@ -1,11 +1,13 @@
 // The entry dialog answers with one line of text, the scale dialog with the
 // slider's value as a whole number.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
 
+#include <gtk/gtk.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/scale.h>
 
@@ -29,12 +31,36 @@ int sliderInteger(double value) {
   return static_cast<int>(value);
 }
 
+// Where the slider starts: on the number that OK prints, so that what the
+// slider shows, what accessibility tools read and the answer agree before any
+// move. The given value is truncated as the answer is; a number outside the
+// range gives the nearest whole number inside it. A fractional bound would be
+// shown rounded and printed truncated, so the start steps inward from it,
+// unless the range holds no whole number at all. The range must be in order.
+double sliderStart(double value, double minimum, double maximum) {
+  const double start = std::clamp(std::trunc(value), minimum, maximum);
+  if (start == std::trunc(start))
+    return start;
+  const double inward = start == minimum ? std::ceil(start) : std::floor(start);
+  return minimum <= inward && inward <= maximum ? inward : start;
+}
+
 // The shortest text that reads back as the same number, as a script would
 // have written it.
 std::string numberText(double number) {
   char text[32];
   const auto written = std::to_chars(text, text + sizeof text, number);
   return std::string(text, written.ptr);
+}
+
+// The most bytes of text that the toolkit's entry holds: its buffer's largest
+// size less the terminating NUL. It would cut a longer text without a word.
+constexpr std::size_t entryTextLimit = GTK_ENTRY_BUFFER_MAX_SIZE - 1;
+
+// A run that cannot start: the message and status 255, before any window.
+int refuse(const std::string &message) {
+  std::fprintf(stderr, "Vyn-dialogs: %s\n", message.c_str());
+  return 255;
 }
 
 // The message for a range that no slider can hold, or an empty text.
@@ -48,15 +74,19 @@ std::string rangeError(const Args &args) {
 } // namespace
 
 int runEntry(const Args &args) {
+  // The entry holds only UTF-8: the toolkit would warn about other bytes and
+  // drop the whole text.
+  const Glib::ustring text = Glib::ustring(args.entryText).make_valid();
+  if (text.bytes() > entryTextLimit)
+    return refuse("--entry-text is longer than " +
+                  std::to_string(entryTextLimit) + " bytes");
   Gtk::Dialog dialog;
   frameWindow(dialog, args, "Add a new entry");
   dialog.set_resizable(false);
   frameContent(dialog, args);
 
   Gtk::Entry entry;
-  // The entry holds only UTF-8: the toolkit would warn about other bytes and
-  // drop the whole text.
-  entry.set_text(Glib::ustring(args.entryText).make_valid());
+  entry.set_text(text);
   entry.set_visibility(!args.hideText);
   entry.set_activates_default(true);
   dialog.get_content_area()->pack_start(entry, Gtk::PACK_SHRINK);
@@ -67,10 +97,8 @@ int runEntry(const Args &args) {
 }
 
 int runScale(const Args &args) {
-  if (const std::string error = rangeError(args); !error.empty()) {
-    std::fprintf(stderr, "Vyn-dialogs: %s\n", error.c_str());
-    return 255;
-  }
+  if (const std::string error = rangeError(args); !error.empty())
+    return refuse(error);
   Gtk::Dialog dialog;
   frameWindow(dialog, args, "Select a value");
   if (args.width <= 0)
@@ -82,8 +110,7 @@ int runScale(const Args &args) {
   scale.set_range(args.minValue, args.maxValue);
   scale.set_increments(args.step, 10 * args.step);
   scale.set_digits(0);
-  // After the range, so that the toolkit clamps the starting value into it.
-  scale.set_value(args.value);
+  scale.set_value(sliderStart(args.value, args.minValue, args.maxValue));
   dialog.get_content_area()->pack_start(scale, Gtk::PACK_SHRINK);
 
   addCancelOk(dialog, args);

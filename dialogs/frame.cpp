@@ -228,10 +228,13 @@ void frameWindow(Gtk::Window &window, const Args &args,
                  const Glib::ustring &defaultTitle) {
   window.set_title(labelOr(args.title, defaultTitle));
   // The toolkit refuses a size below -1 and drops the other with it; such a
-  // size leaves its dimension unset, like -1.
-  if (args.width > 0 || args.height > 0)
-    window.set_default_size(std::max(args.width, -1),
-                            std::max(args.height, -1));
+  // size leaves its dimension unset, like -1. The X server takes no window
+  // side above 32767 device pixels: the toolkit would warn and cut it.
+  if (args.width > 0 || args.height > 0) {
+    const int largest = 32767 / window.get_scale_factor();
+    window.set_default_size(std::clamp(args.width, -1, largest),
+                            std::clamp(args.height, -1, largest));
+  }
   window.set_position(Gtk::WIN_POS_CENTER);
 }
 

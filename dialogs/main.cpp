@@ -104,14 +104,15 @@ Args parse(int argc, char **argv) {
       fail("invalid number for --" + name + ": " + text);
     return number;
   };
-  auto takeDouble = [&]() -> double {
+  // The number, and the number times multiple, must be finite.
+  auto takeDouble = [&](double multiple = 1) -> double {
     const std::string text = takeValue();
     char *end = nullptr;
     const double number = std::strtod(text.c_str(), &end);
     // A slider has no place for NaN or infinity, which strtod also gives
     // for a number beyond the double range.
     if (text.empty() || end == text.c_str() || *end != '\0' ||
-        !std::isfinite(number))
+        !std::isfinite(number * multiple))
       fail("invalid number for --" + name + ": " + text);
     return number;
   };
@@ -193,7 +194,9 @@ Args parse(int argc, char **argv) {
       {"value", real(args.value)},
       {"min-value", real(args.minValue)},
       {"max-value", real(args.maxValue)},
-      {"step", real(args.step)},
+      // The slider pages by ten steps: a page beyond the double range would
+      // be infinite, as a step beyond it is.
+      {"step", [&] { args.step = takeDouble(10); }},
       {"modal", ignoredFlag},
       {"ellipsize", ignoredFlag},
       {"no-selection", ignoredFlag},

@@ -37,6 +37,31 @@ def test_entry_text_that_is_not_utf8_is_shown_repaired_without_warnings(dialog):
     assert answered(d) == (0, "caf\ufffd\n".encode(), b"")
 
 
+# The entry holds 65534 bytes of text, counted after bytes that are not UTF-8
+# have become three-byte replacement characters: (chunk, times) given.
+@pytest.mark.parametrize("chunk, times, held", [
+    (b"a", 65534, b"a"),
+    ("é".encode(), 32767, "é".encode()),
+    (b"\xe9", 21844, "\ufffd".encode()),
+])
+def test_entry_text_up_to_the_limit_is_printed_whole(dialog, chunk, times,
+                                                     held):
+    d = dialog(["--entry", b"--entry-text=" + chunk * times])
+    d.window()
+    d.key("Return")
+    assert answered(d) == (0, held * times + b"\n", b"")
+
+
+@pytest.mark.parametrize("chunk, times", [
+    (b"a", 65535), (b"a", 70000), ("é".encode(), 32768), (b"\xe9", 21845),
+])
+def test_entry_text_beyond_the_limit_is_refused(program, chunk, times):
+    # The timeout ends a dialog that should not have opened.
+    r = program(["--entry", "--timeout=1", b"--entry-text=" + chunk * times])
+    assert (r.status, r.stdout, r.stderr) == (
+        255, b"", b"Vyn-dialogs: --entry-text is longer than 65534 bytes\n")
+
+
 def test_empty_entry_prints_an_empty_line(dialog):
     d = dialog(["--entry"])
     d.window()
@@ -75,20 +100,26 @@ def test_scale_defaults_run_from_0_to_100_by_1_and_ok_prints_0(dialog):
     assert answered(d) == (0, b"0\n", b"")
 
 
-@pytest.mark.parametrize("args, shown, printed", [
+# The slider starts on the number that OK prints: truncated toward zero, and
+# the nearest whole number inside the range. What it draws (its accessible
+# description), its value and the answer agree.
+@pytest.mark.parametrize("args, start, printed", [
     (["--value=150"], 100, b"100\n"),
     (["--value=-5"], 0, b"0\n"),
-    (["--value=2.7"], 2.7, b"2\n"),
-    (["--value=-2.7", "--min-value=-10"], -2.7, b"-2\n"),
-    (["--value=-0.4", "--min-value=-1"], -0.4, b"0\n"),
+    (["--value=2.7"], 2, b"2\n"),
+    (["--value=-2.7", "--min-value=-10"], -2, b"-2\n"),
+    (["--value=-0.4", "--min-value=-1"], 0, b"0\n"),
+    (["--value=0.3", "--min-value=1.5"], 2, b"2\n"),
+    (["--value=150", "--max-value=99.5"], 99, b"99\n"),
     (["--value=1e12", "--max-value=1e12"], 1e12, b"2147483647\n"),
     (["--value=-1e12", "--min-value=-1e12"], -1e12, b"-2147483648\n"),
     (["--min-value=5", "--max-value=5"], 5, b"5\n"),
 ])
-def test_scale_prints_the_clamped_value_truncated_toward_zero(
-        dialog, args, shown, printed):
+def test_scale_starts_on_the_value_that_it_prints(dialog, args, start, printed):
     d = dialog(["--scale", *args])
-    assert d.value("slider") == pytest.approx(shown)
+    slider = d.find("slider")
+    assert (slider.queryValue().currentValue, slider.description) == (
+        start, "%.0f" % start)
     d.click("OK")
     assert answered(d) == (0, printed, b"")
 

@@ -118,6 +118,40 @@ def test_a_size_below_minus_one_counts_as_not_given(dialog, args, unset):
     assert odd.finish().stderr == b""
 
 
+# Every dialog, as the frame sizes them all.
+EVERY_DIALOG = [
+    ["--info", "--text=x"],
+    ["--question", "--text=x"],
+    ["--progress"],
+    ["--file-selection"],
+    ["--entry"],
+    ["--list", "--column=A", "a"],
+    ["--scale"],
+]
+
+
+@pytest.mark.parametrize("kind", EVERY_DIALOG)
+@pytest.mark.parametrize("size, side", [
+    (["--width=40000"], 0),
+    (["--width=600", "--height=70000"], 1),
+])
+def test_a_size_beyond_what_x_takes_is_its_largest_quietly(dialog, kind, size,
+                                                           side):
+    d = dialog(kind + size)
+    assert d.size()[side] == 32767
+    d.key("Escape")
+    r = d.finish()
+    assert (r.status, r.stdout, r.stderr) == (1, b"", b"")
+
+
+def test_the_largest_size_is_in_device_pixels_when_scaled(desktop, dialog):
+    d = dialog(["--entry", "--width=40000"],
+               env=dict(desktop.env, GDK_SCALE="2"))
+    assert d.size()[0] == 32766
+    d.key("Escape")
+    assert d.finish().stderr == b""
+
+
 def test_no_wrap_keeps_a_long_text_on_one_line(dialog):
     long_text = "word " * 60
     wrapped = dialog(["--info", "--text=" + long_text])

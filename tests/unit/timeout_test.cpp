@@ -117,36 +117,55 @@ TEST_F(TimeoutTest, EndsWithTheRun) {
       << "response " << later.front() << " after the run had ended";
 }
 
-TEST_F(TimeoutTest, ClosesTheBoxesOverTheDialog) {
-  Gtk::Dialog dialog;
-  Gtk::MessageDialog box(dialog, "Replace it?", false, Gtk::MESSAGE_QUESTION,
-                         Gtk::BUTTONS_OK_CANCEL, true);
-  Gtk::Dialog elsewhere;
-  std::vector<int> elsewhereResponses;
-  elsewhere.signal_response().connect([&elsewhereResponses](int response) {
-    elsewhereResponses.push_back(response);
-  });
-  elsewhere.show();
-  int boxResponse = 0;
-  // As the file chooser asks: a box of its own with a loop nested in the
-  // dialog's run. Cancelled late so that a fault cannot hang the test.
-  Glib::signal_idle().connect_once([&box, &boxResponse] {
+// Runs boxes[level] from inside the run of the window under it, as the file
+// chooser runs a box of its own, and the next box from inside that run. Each
+// is cancelled late so that a fault cannot hang the test.
+void runBoxesFrom(std::vector<std::unique_ptr<Gtk::MessageDialog>> &boxes,
+                  std::vector<int> &responses, std::size_t level) {
+  if (level == boxes.size())
+    return;
+  Glib::signal_idle().connect_once([&boxes, &responses, level] {
+    Gtk::MessageDialog &box = *boxes[level];
     auto rescue = Glib::signal_timeout().connect_seconds(
         [&box] {
           box.response(Gtk::RESPONSE_CANCEL);
           return false;
         },
         10);
-    boxResponse = box.run();
+    runBoxesFrom(boxes, responses, level + 1);
+    responses[level] = box.run();
     rescue.disconnect();
   });
-  const auto start = Clock::now();
-  EXPECT_EQ(runFrame(dialog, args), RESPONSE_TIMEOUT);
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-      Clock::now() - start);
-  EXPECT_LT(took.count(), 5000) << "the run took " << took.count() << " ms";
-  EXPECT_EQ(boxResponse, Gtk::RESPONSE_DELETE_EVENT);
-  EXPECT_TRUE(elsewhereResponses.empty()) << "a dialog not over it answered";
+}
+
+TEST_F(TimeoutTest, ClosesTheBoxesOverTheDialog) {
+  // A box over the dialog, and a box over that box.
+  for (const std::size_t depth : {1, 2}) {
+    SCOPED_TRACE(std::to_string(depth) + " boxes, each over the last");
+    Gtk::Dialog dialog;
+    std::vector<std::unique_ptr<Gtk::MessageDialog>> boxes;
+    for (std::size_t level = 0; level < depth; ++level)
+      boxes.push_back(std::make_unique<Gtk::MessageDialog>(
+          boxes.empty() ? static_cast<Gtk::Window &>(dialog) : *boxes.back(),
+          "Replace it?", false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_OK_CANCEL,
+          true));
+    Gtk::Dialog elsewhere;
+    std::vector<int> elsewhereResponses;
+    elsewhere.signal_response().connect([&elsewhereResponses](int response) {
+      elsewhereResponses.push_back(response);
+    });
+    elsewhere.show();
+    std::vector<int> boxResponses(depth, 0);
+    runBoxesFrom(boxes, boxResponses, 0);
+    const auto start = Clock::now();
+    EXPECT_EQ(runFrame(dialog, args), RESPONSE_TIMEOUT);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        Clock::now() - start);
+    EXPECT_LT(took.count(), 5000) << "the run took " << took.count() << " ms";
+    EXPECT_EQ(boxResponses,
+              std::vector<int>(depth, Gtk::RESPONSE_DELETE_EVENT));
+    EXPECT_TRUE(elsewhereResponses.empty()) << "a dialog not over it answered";
+  }
 }
 
 } // namespace
