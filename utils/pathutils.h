@@ -35,7 +35,8 @@ bool isSubdir(const Glib::ustring &dir, const Glib::ustring &path);
 std::string resolveSymlinks(const std::string &path);
 
 // Writes contents to the file at the end of path's chain of links, leaving
-// the links as they are; a file that exists keeps its permissions.
+// the links as they are; a file that exists keeps its permissions, and is
+// replaced whole or not at all.
 void writeFileFollowingSymlinks(const std::string &path,
                                 const std::string &contents);
 
