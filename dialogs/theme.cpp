@@ -92,11 +92,20 @@ void readOptions(const Glib::ustring &path, Settings &settings) {
   }
 }
 
-// Where the user's options file and icons live.
+// The options file in dir; a directory that is unknown (empty) has none.
+void readOptionsIn(const Glib::ustring &dir, Settings &settings) {
+  if (!dir.empty())
+    readOptions(Glib::build_filename(dir, "options"), settings);
+}
+
+// Where the user's options file and icons live; empty when that would be
+// under a program directory that is unknown (empty).
 Glib::ustring userConfigDir(const Glib::ustring &programDir, bool multiUser) {
   const std::string settingsDir = Glib::getenv("VYN_SETTINGS");
   if (!settingsDir.empty())
     return settingsDir;
+  if (!multiUser && programDir.empty())
+    return Glib::ustring();
   if (!multiUser)
     return Glib::build_filename(programDir, "mysettings");
   const std::string localAppData = Glib::getenv("LOCALAPPDATA");
@@ -170,8 +179,11 @@ std::string cssString(const std::string &text) {
 
 // The import of _Vyn.css, which does the styling itself. Something there
 // that is not a regular file (a FIFO would keep the toolkit waiting for
-// ever) is not imported; a missing file is still named.
+// ever) is not imported; a missing file is still named. An unknown program
+// directory has none.
 std::string importLine(const Glib::ustring &programDir) {
+  if (programDir.empty())
+    return std::string();
   std::string path = Glib::build_filename(programDir, "themes", "_Vyn.css");
   if (Glib::file_test(path, Glib::FILE_TEST_EXISTS) &&
       !Glib::file_test(path, Glib::FILE_TEST_IS_REGULAR))
@@ -269,17 +281,16 @@ void applyTheme(const char *argv0) {
   setUnlessHeld(toolkit->property_gtk_theme_name(), Glib::ustring("Adwaita"));
   setUnlessHeld(toolkit->property_gtk_application_prefer_dark_theme(), true);
 
+  // When the program's own place is unknown, nothing is read from a program
+  // directory: "." would lend the look of whatever folder it runs in.
   const Glib::ustring programDir = utils::getExecutablePath(argv0);
   Settings settings;
-  readOptions(Glib::build_filename(programDir, "options"), settings);
-  readOptions(Glib::build_filename(
-                  userConfigDir(programDir, settings.multiUser), "options"),
-              settings);
+  readOptionsIn(programDir, settings);
+  readOptionsIn(userConfigDir(programDir, settings.multiUser), settings);
 
-  const Glib::ustring themesDir = Glib::build_filename(programDir, "themes");
   const Glib::ustring themeFile =
-      Glib::build_filename(themesDir, settings.theme + ".css");
-  if (settings.theme.compare("Default") != 0 &&
+      Glib::build_filename(programDir, "themes", settings.theme + ".css");
+  if (!programDir.empty() && settings.theme.compare("Default") != 0 &&
       Glib::file_test(themeFile, Glib::FILE_TEST_IS_REGULAR))
     addProvider(screen, themeFile, true, GTK_STYLE_PROVIDER_PRIORITY_USER);
   else
@@ -288,18 +299,21 @@ void applyTheme(const char *argv0) {
   addProvider(screen, fontRule(settings), false,
               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
-  try {
-    Gtk::IconTheme::get_default()->append_search_path(
-        Glib::build_filename(programDir, "images"));
-  } catch (...) {
+  if (!programDir.empty()) {
+    try {
+      Gtk::IconTheme::get_default()->append_search_path(
+          Glib::build_filename(programDir, "images"));
+    } catch (...) {
+    }
   }
 
   // The user's file may have changed MultiUser, and with it the directory.
-  const Glib::ustring iconDir = Glib::build_filename(
-      userConfigDir(programDir, settings.multiUser), "icons");
+  const Glib::ustring userDir = userConfigDir(programDir, settings.multiUser);
+  const Glib::ustring iconDir = Glib::build_filename(userDir, "icons");
   const Glib::ustring iconIndex =
       Glib::build_filename(iconDir, "Vyn-folders", "index.theme");
-  if (Glib::file_test(iconIndex, Glib::FILE_TEST_IS_REGULAR)) {
+  if (!userDir.empty() &&
+      Glib::file_test(iconIndex, Glib::FILE_TEST_IS_REGULAR)) {
     try {
       Gtk::IconTheme::get_default()->append_search_path(iconDir);
       Gtk::Settings::get_default()->property_gtk_icon_theme_name() =

@@ -197,7 +197,11 @@ void replaceFile(const std::string &target, const std::string &contents,
 } // namespace
 
 Glib::ustring getExecutablePath(const char *) {
-  return Glib::path_get_dirname(executableFile());
+  const std::string file = executableFile();
+  // Without a name the directory is unknown; "." would be whatever folder
+  // the program was started in.
+  return file.empty() ? Glib::ustring()
+                      : Glib::ustring(Glib::path_get_dirname(file));
 }
 
 Glib::ustring removeExtension(const Glib::ustring &path) {

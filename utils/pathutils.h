@@ -9,6 +9,8 @@ namespace vyn::utils {
 
 // The directory that holds the running executable, as the operating system
 // records it; argv0 is not read, so a wrong or empty one does no harm.
+// Empty when the system cannot name the executable (no /proc, or a path
+// longer than it names).
 Glib::ustring getExecutablePath(const char *argv0);
 
 // The path without the extension of its base name ("a/img.tar.gz" gives

@@ -166,6 +166,7 @@ TEST_F(Environment, ChoosesTheUserSettingsDirectory) {
     const char *localAppData;
     bool multiUser;
     std::string expected;
+    const char *programDir = "/prog";
   } cases[] = {
       {"/d/settings", "/l", true, "/d/settings"},
       {"/d/settings", "/l", false, "/d/settings"},
@@ -175,12 +176,17 @@ TEST_F(Environment, ChoosesTheUserSettingsDirectory) {
       {"", "/l", true, "/l/Vyn"},
       {nullptr, "", true, configVyn},
       {nullptr, nullptr, true, configVyn},
+      // An unknown program directory has no settings below it.
+      {nullptr, "/l", false, "", ""},
+      {"/d/settings", nullptr, false, "/d/settings", ""},
+      {nullptr, "/l", true, "/l/Vyn", ""},
   };
   for (const auto &c : cases) {
     set("VYN_SETTINGS", c.settings);
     set("LOCALAPPDATA", c.localAppData);
-    EXPECT_EQ(userConfigDir("/prog", c.multiUser).raw(), c.expected)
-        << "VYN_SETTINGS=" << (c.settings ? c.settings : "(unset)")
+    EXPECT_EQ(userConfigDir(c.programDir, c.multiUser).raw(), c.expected)
+        << "program directory " << c.programDir
+        << " VYN_SETTINGS=" << (c.settings ? c.settings : "(unset)")
         << " LOCALAPPDATA=" << (c.localAppData ? c.localAppData : "(unset)")
         << " multiUser=" << c.multiUser;
   }
@@ -254,6 +260,7 @@ TEST(GeneratedSheet, WritesTheImportedPathAsACssString) {
       {"/opt/q\"uote", "@import \"/opt/q\\\"uote/themes/_Vyn.css\";\n"},
       {"/opt/line\nbreak", "@import \"/opt/line\\a break/themes/_Vyn.css\";\n"},
       {"/opt/\xff", "@import \"/opt/\xff/themes/_Vyn.css\";\n"},
+      {"", ""},
 #ifdef _WIN32
       {"C:\\Program Files\\Vyn",
        "@import \"C:/Program Files/Vyn/themes/_Vyn.css\";\n"},
