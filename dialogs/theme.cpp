@@ -1,9 +1,20 @@
 #include "dialogs/theme.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include <gdkmm/screen.h>
 #include <glib.h>
@@ -55,25 +66,95 @@ std::vector<int> colour(Glib::KeyFile &file, const char *key,
   return current;
 }
 
-// Real options files are a few hundred bytes. One past this size is taken
-// for malformed and never read, so that a huge file cannot fill the memory.
-constexpr goffset largestOptionsFile = 1 << 20;
+// Real options files are a few hundred bytes. A longer one than this is
+// taken for malformed and passed over, so that a huge file cannot fill the
+// memory. The size that the file system reports bounds nothing (a file of
+// /proc reads as empty, and some platforms' sizes hold 32 bits), so the
+// reading itself stops one byte past the limit.
+constexpr std::size_t largestOptionsFile = 1 << 20;
 
-bool isSmallEnough(const Glib::ustring &path) {
-  GStatBuf status;
-  return g_stat(path.c_str(), &status) == 0 &&
-         status.st_size <= largestOptionsFile;
+// The calls that read a file, which differ in name and in types. The size
+// of a regular file is taken from its open descriptor.
+#ifdef _WIN32
+constexpr int readFlags = _O_RDONLY | _O_BINARY | _O_NOINHERIT;
+bool isRegularFile(int fd, long long &size) {
+  struct _stat64 status;
+  if (_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)
+    return false;
+  size = status.st_size;
+  return true;
+}
+long long readSome(int fd, char *into, std::size_t size) {
+  return _read(fd, into,
+               static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+}
+void closeFile(int fd) { _close(fd); }
+#else
+// Not blocking: a FIFO put in the file's place would wait for a writer.
+constexpr int readFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+bool isRegularFile(int fd, long long &size) {
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    return false;
+  size = status.st_size;
+  return true;
+}
+long long readSome(int fd, char *into, std::size_t size) {
+  return read(fd, into, size);
+}
+void closeFile(int fd) { close(fd); }
+#endif
+
+// All that fd gives up to its end, when that is at most limit bytes. The
+// size is a first guess at the length, never trusted as a bound.
+std::optional<std::string> readUpTo(int fd, long long size, std::size_t limit) {
+  const auto guess = static_cast<std::size_t>(std::max(size, 0LL));
+  std::string bytes(std::min(guess, limit) + 1, '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      if (filled > limit)
+        return std::nullopt;
+      bytes.resize(std::min(2 * filled, limit + 1));
+    }
+    const long long got = readSome(fd, &bytes[filled], bytes.size() - filled);
+    if (got == 0)
+      break;
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      return std::nullopt;
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+// The whole of a regular file of at most largestOptionsFile bytes; nothing
+// for a longer file, for anything that is no regular file once open, or for
+// a file that can't be read.
+std::optional<std::string> readSmallFile(const Glib::ustring &path) {
+  const int fd = g_open(path.c_str(), readFlags, 0);
+  if (fd < 0)
+    return std::nullopt;
+  std::optional<std::string> whole;
+  long long size = 0;
+  if (isRegularFile(fd, size))
+    whole = readUpTo(fd, size, largestOptionsFile);
+  closeFile(fd);
+  return whole;
 }
 
 // A value that doesn't read as its type ends the file there: the keys read
 // before it stay, nothing after it is taken.
 void readOptions(const Glib::ustring &path, Settings &settings) {
   try {
-    if (!Glib::file_test(path, Glib::FILE_TEST_IS_REGULAR) ||
-        !isSmallEnough(path))
+    const std::optional<std::string> text = readSmallFile(path);
+    if (!text)
       return;
     Glib::KeyFile file;
-    if (!file.load_from_file(path, Glib::KEY_FILE_NONE))
+    if (!g_key_file_load_from_data(file.gobj(), text->data(), text->size(),
+                                   G_KEY_FILE_NONE, nullptr))
       return;
     if (hasKey(file, "General", "Theme"))
       settings.theme = file.get_string("General", "Theme");

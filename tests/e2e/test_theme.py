@@ -3,6 +3,7 @@ directory of its own with options files and style sheets, its window read
 back from screenshots."""
 
 import os
+import resource
 import shutil
 import subprocess
 
@@ -358,6 +359,26 @@ def test_an_options_file_too_big_or_no_file_is_passed_over(dialog, install,
     d = show(dialog, installed)
     painted(d, shown)
     close_quietly(d)
+
+
+def at_most_two_gibibytes():
+    """Keeps a program that reads without end from taking the machine's
+    memory with it."""
+    resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
+
+
+@pytest.mark.parametrize("where", ["program", "user"])
+def test_an_options_file_without_an_end_is_passed_over(dialog, install,
+                                                       where):
+    installed = install()
+    directory = installed.dir if where == "program" else installed.user
+    directory.mkdir(exist_ok=True)
+    # Its size reads as 0, and its end lies hundreds of gigabytes away.
+    os.symlink("/proc/self/pagemap", directory / "options")
+    d = show(dialog, installed, args=["--info", "--text=Look", "--timeout=1"],
+             preexec_fn=at_most_two_gibibytes)
+    r = d.finish()
+    assert (r.status, r.stdout, r.stderr) == (5, b"", b"")
 
 
 def test_a_theme_with_deprecated_rules_loads_without_a_word(dialog, install):
