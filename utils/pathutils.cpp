@@ -171,27 +171,21 @@ void replaceFile(const std::string &target, const std::string &contents,
   const int fd = g_mkstemp_full(&temporary[0], newFileFlags, mode);
   if (fd < 0)
     throwFileError("Failed to create a file beside", target, errno);
+  const auto fail = [&](const char *what, int error) {
+    g_unlink(temporary.c_str());
+    throwFileError(what, target, error);
+  };
   // A file system without permissions keeps its own; the contents are
   // written all the same.
   setPermissions(fd, mode);
-  const char *failure = nullptr;
-  int error = 0;
-  if (!writeAll(fd, contents) || g_fsync(fd) != 0) {
-    failure = "Failed to write";
-    error = errno;
-  }
-  if (closeFile(fd) != 0 && failure == nullptr) {
-    failure = "Failed to write";
-    error = errno;
-  }
-  if (failure == nullptr && g_rename(temporary.c_str(), target.c_str()) != 0) {
-    failure = "Failed to replace";
-    error = errno;
-  }
-  if (failure != nullptr) {
-    g_unlink(temporary.c_str());
-    throwFileError(failure, target, error);
-  }
+  const bool written = writeAll(fd, contents) && g_fsync(fd) == 0;
+  const int writeError = errno;
+  if (closeFile(fd) != 0 && written)
+    fail("Failed to write", errno);
+  if (!written)
+    fail("Failed to write", writeError);
+  if (g_rename(temporary.c_str(), target.c_str()) != 0)
+    fail("Failed to replace", errno);
 }
 
 } // namespace
