@@ -253,35 +253,36 @@ def test_an_unknown_program_path_lends_no_look(dialog, install, tmp_path,
     expected = settled(d)
     close_quietly(d)
 
-    # The program's own files and those of the working directory have a look
-    # of their own; the user's settings directory doesn't lie under the
-    # program directory.
+    # The program directory and the working directory have a look of their
+    # own; the user's settings directory doesn't lie under the program
+    # directory, and its font applies.
     installed = install()
-    lay_out(installed, RED_LOOK)
-    args = ["--info", "--text=Look"]
-    deep = None
+    env, args, deep = installed.env, ["--info", "--text=Look"], None
     if unknown == "long path":
+        # The program directory is the working directory.
         deep = deep_directory(tmp_path)
         with open(BINARY, "rb") as program:
             with open("Vyn-dialogs", "wb", opener=lambda p, f: os.open(
                     p, f, 0o755, dir_fd=deep)) as out:
                 out.write(program.read())
         write_at(deep, RED_LOOK)
-        env = installed.env
         popen = dict(executable="./Vyn-dialogs", argv0="Vyn-dialogs",
                      preexec_fn=lambda: os.fchdir(deep))
     else:
         if not can_hide_proc():
             pytest.skip("no mount namespace to hide /proc in")
-        env = dict(installed.env, VYN_SETTINGS="",
+        lay_out(installed, RED_LOOK)
+        working = install("working")
+        lay_out(working, RED_LOOK)
+        # The user configuration directory, which needs no program directory
+        # either.
+        env = dict(env, VYN_SETTINGS="",
                    XDG_CONFIG_HOME=str(tmp_path / "config"))
         installed.user = tmp_path / "config" / "Vyn"
-        decoy = install("decoy")
-        lay_out(decoy, RED_LOOK)
         args = ["-m", "sh", "-c", 'mount -t tmpfs none /proc && exec "$@"',
                 "sh", str(installed.binary)] + args
         popen = dict(executable="/usr/bin/unshare", argv0="unshare",
-                     cwd=str(decoy.dir))
+                     cwd=str(working.dir))
     installed.write("options", LARGE_FONT, base=installed.user)
     try:
         d = show(dialog, installed, args=args, env=env, **popen)
