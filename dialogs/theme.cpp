@@ -1,9 +1,20 @@
 #include "dialogs/theme.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include <gdkmm/screen.h>
 #include <glib.h>
@@ -55,25 +66,95 @@ std::vector<int> colour(Glib::KeyFile &file, const char *key,
   return current;
 }
 
-// Real options files are a few hundred bytes. One past this size is taken
-// for malformed and never read, so that a huge file cannot fill the memory.
-constexpr goffset largestOptionsFile = 1 << 20;
+// Real options files are a few hundred bytes. A longer one than this is
+// taken for malformed and passed over, so that a huge file cannot fill the
+// memory. The size that the file system reports bounds nothing (a file of
+// /proc reads as empty, and some platforms' sizes hold 32 bits), so the
+// reading itself stops one byte past the limit.
+constexpr std::size_t largestOptionsFile = 1 << 20;
 
-bool isSmallEnough(const Glib::ustring &path) {
-  GStatBuf status;
-  return g_stat(path.c_str(), &status) == 0 &&
-         status.st_size <= largestOptionsFile;
+// The calls that read a file, which differ in name and in types. The size
+// of a regular file is taken from its open descriptor.
+#ifdef _WIN32
+constexpr int readFlags = _O_RDONLY | _O_BINARY | _O_NOINHERIT;
+bool isRegularFile(int fd, long long &size) {
+  struct _stat64 status;
+  if (_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)
+    return false;
+  size = status.st_size;
+  return true;
+}
+long long readSome(int fd, char *into, std::size_t size) {
+  return _read(fd, into,
+               static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+}
+void closeFile(int fd) { _close(fd); }
+#else
+// Not blocking: a FIFO put in the file's place would wait for a writer.
+constexpr int readFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+bool isRegularFile(int fd, long long &size) {
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    return false;
+  size = status.st_size;
+  return true;
+}
+long long readSome(int fd, char *into, std::size_t size) {
+  return read(fd, into, size);
+}
+void closeFile(int fd) { close(fd); }
+#endif
+
+// All that fd gives up to its end, when that is at most limit bytes. The
+// size is a first guess at the length, never trusted as a bound.
+std::optional<std::string> readUpTo(int fd, long long size, std::size_t limit) {
+  const auto guess = static_cast<std::size_t>(std::max(size, 0LL));
+  std::string bytes(std::min(guess, limit) + 1, '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      if (filled > limit)
+        return std::nullopt;
+      bytes.resize(std::min(2 * filled, limit + 1));
+    }
+    const long long got = readSome(fd, &bytes[filled], bytes.size() - filled);
+    if (got == 0)
+      break;
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      return std::nullopt;
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+// The whole of a regular file of at most largestOptionsFile bytes; nothing
+// for a longer file, for anything that is no regular file once open, or for
+// a file that can't be read.
+std::optional<std::string> readSmallFile(const Glib::ustring &path) {
+  const int fd = g_open(path.c_str(), readFlags, 0);
+  if (fd < 0)
+    return std::nullopt;
+  std::optional<std::string> whole;
+  long long size = 0;
+  if (isRegularFile(fd, size))
+    whole = readUpTo(fd, size, largestOptionsFile);
+  closeFile(fd);
+  return whole;
 }
 
 // A value that doesn't read as its type ends the file there: the keys read
 // before it stay, nothing after it is taken.
 void readOptions(const Glib::ustring &path, Settings &settings) {
   try {
-    if (!Glib::file_test(path, Glib::FILE_TEST_IS_REGULAR) ||
-        !isSmallEnough(path))
+    const std::optional<std::string> text = readSmallFile(path);
+    if (!text)
       return;
     Glib::KeyFile file;
-    if (!file.load_from_file(path, Glib::KEY_FILE_NONE))
+    if (!g_key_file_load_from_data(file.gobj(), text->data(), text->size(),
+                                   G_KEY_FILE_NONE, nullptr))
       return;
     if (hasKey(file, "General", "Theme"))
       settings.theme = file.get_string("General", "Theme");
@@ -92,11 +173,20 @@ void readOptions(const Glib::ustring &path, Settings &settings) {
   }
 }
 
-// Where the user's options file and icons live.
+// The options file in dir; a directory that is unknown (empty) has none.
+void readOptionsIn(const Glib::ustring &dir, Settings &settings) {
+  if (!dir.empty())
+    readOptions(Glib::build_filename(dir, "options"), settings);
+}
+
+// Where the user's options file and icons live; empty when that would be
+// under a program directory that is unknown (empty).
 Glib::ustring userConfigDir(const Glib::ustring &programDir, bool multiUser) {
   const std::string settingsDir = Glib::getenv("VYN_SETTINGS");
   if (!settingsDir.empty())
     return settingsDir;
+  if (!multiUser && programDir.empty())
+    return Glib::ustring();
   if (!multiUser)
     return Glib::build_filename(programDir, "mysettings");
   const std::string localAppData = Glib::getenv("LOCALAPPDATA");
@@ -170,8 +260,11 @@ std::string cssString(const std::string &text) {
 
 // The import of _Vyn.css, which does the styling itself. Something there
 // that is not a regular file (a FIFO would keep the toolkit waiting for
-// ever) is not imported; a missing file is still named.
+// ever) is not imported; a missing file is still named. An unknown program
+// directory has none.
 std::string importLine(const Glib::ustring &programDir) {
+  if (programDir.empty())
+    return std::string();
   std::string path = Glib::build_filename(programDir, "themes", "_Vyn.css");
   if (Glib::file_test(path, Glib::FILE_TEST_EXISTS) &&
       !Glib::file_test(path, Glib::FILE_TEST_IS_REGULAR))
@@ -269,17 +362,16 @@ void applyTheme(const char *argv0) {
   setUnlessHeld(toolkit->property_gtk_theme_name(), Glib::ustring("Adwaita"));
   setUnlessHeld(toolkit->property_gtk_application_prefer_dark_theme(), true);
 
+  // When the program's own place is unknown, nothing is read from a program
+  // directory: "." would lend the look of whatever folder it runs in.
   const Glib::ustring programDir = utils::getExecutablePath(argv0);
   Settings settings;
-  readOptions(Glib::build_filename(programDir, "options"), settings);
-  readOptions(Glib::build_filename(
-                  userConfigDir(programDir, settings.multiUser), "options"),
-              settings);
+  readOptionsIn(programDir, settings);
+  readOptionsIn(userConfigDir(programDir, settings.multiUser), settings);
 
-  const Glib::ustring themesDir = Glib::build_filename(programDir, "themes");
   const Glib::ustring themeFile =
-      Glib::build_filename(themesDir, settings.theme + ".css");
-  if (settings.theme.compare("Default") != 0 &&
+      Glib::build_filename(programDir, "themes", settings.theme + ".css");
+  if (!programDir.empty() && settings.theme.compare("Default") != 0 &&
       Glib::file_test(themeFile, Glib::FILE_TEST_IS_REGULAR))
     addProvider(screen, themeFile, true, GTK_STYLE_PROVIDER_PRIORITY_USER);
   else
@@ -288,18 +380,21 @@ void applyTheme(const char *argv0) {
   addProvider(screen, fontRule(settings), false,
               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
-  try {
-    Gtk::IconTheme::get_default()->append_search_path(
-        Glib::build_filename(programDir, "images"));
-  } catch (...) {
+  if (!programDir.empty()) {
+    try {
+      Gtk::IconTheme::get_default()->append_search_path(
+          Glib::build_filename(programDir, "images"));
+    } catch (...) {
+    }
   }
 
   // The user's file may have changed MultiUser, and with it the directory.
-  const Glib::ustring iconDir = Glib::build_filename(
-      userConfigDir(programDir, settings.multiUser), "icons");
+  const Glib::ustring userDir = userConfigDir(programDir, settings.multiUser);
+  const Glib::ustring iconDir = Glib::build_filename(userDir, "icons");
   const Glib::ustring iconIndex =
       Glib::build_filename(iconDir, "Vyn-folders", "index.theme");
-  if (Glib::file_test(iconIndex, Glib::FILE_TEST_IS_REGULAR)) {
+  if (!userDir.empty() &&
+      Glib::file_test(iconIndex, Glib::FILE_TEST_IS_REGULAR)) {
     try {
       Gtk::IconTheme::get_default()->append_search_path(iconDir);
       Gtk::Settings::get_default()->property_gtk_icon_theme_name() =

@@ -1,5 +1,8 @@
 #include "utils/pathutils.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstddef>
 
 #include <giomm/file.h>
@@ -11,9 +14,12 @@
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
 
+#include <fcntl.h>
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -73,6 +79,60 @@ std::string executableFile() {
 
 #endif
 
+// The calls that write a new file, which differ in name and in types.
+#ifdef _WIN32
+
+constexpr int newFileFlags = _O_WRONLY | _O_BINARY | _O_NOINHERIT;
+
+// Windows keeps no permission bits but the read-only flag, which the new
+// file took from the mode when it was made.
+void setPermissions(int, int) {}
+
+long long writeSome(int fd, const char *bytes, std::size_t size) {
+  return _write(fd, bytes,
+                static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+}
+
+int closeFile(int fd) { return _close(fd); }
+
+#else
+
+constexpr int newFileFlags = O_WRONLY | O_CLOEXEC;
+
+void setPermissions(int fd, int mode) { fchmod(fd, static_cast<mode_t>(mode)); }
+
+long long writeSome(int fd, const char *bytes, std::size_t size) {
+  return write(fd, bytes, size);
+}
+
+int closeFile(int fd) { return close(fd); }
+
+#endif
+
+bool writeAll(int fd, const std::string &contents) {
+  for (std::size_t at = 0; at < contents.size();) {
+    const long long written =
+        writeSome(fd, contents.data() + at, contents.size() - at);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written < 0)
+      return false;
+    at += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+[[noreturn]] void throwFileError(const char *what, const std::string &path,
+                                 int error) {
+  gchar *name = g_filename_display_name(path.c_str());
+  const Glib::ustring message =
+      Glib::ustring::compose("%1 \"%2\": %3", what, name, g_strerror(error));
+  g_free(name);
+  throw Glib::FileError(
+      static_cast<Glib::FileError::Code>(g_file_error_from_errno(error)),
+      message);
+}
+
 const char *const listFileName = "vynlist.txt";
 const char *const extensionBreakers = " \t\f\v\n\r";
 constexpr int linkBound = 40;
@@ -100,10 +160,42 @@ std::string::size_type extensionDot(const std::string &path) {
   return dot + path.size() - base.size();
 }
 
+// A new file beside the target, made with no more permissions than the
+// old one and then given exactly its bits on the descriptor (the umask may
+// have narrowed them), takes the target's name once it holds the contents
+// on disk. Nothing is changed by name after that: a link that someone put
+// in the name meanwhile would lend another file the permissions.
+void replaceFile(const std::string &target, const std::string &contents,
+                 int mode) {
+  std::string temporary = target + ".XXXXXX";
+  const int fd = g_mkstemp_full(&temporary[0], newFileFlags, mode);
+  if (fd < 0)
+    throwFileError("Failed to create a file beside", target, errno);
+  const auto fail = [&](const char *what, int error) {
+    g_unlink(temporary.c_str());
+    throwFileError(what, target, error);
+  };
+  // A file system without permissions keeps its own; the contents are
+  // written all the same.
+  setPermissions(fd, mode);
+  const bool written = writeAll(fd, contents) && g_fsync(fd) == 0;
+  const int writeError = errno;
+  if (closeFile(fd) != 0 && written)
+    fail("Failed to write", errno);
+  if (!written)
+    fail("Failed to write", writeError);
+  if (g_rename(temporary.c_str(), target.c_str()) != 0)
+    fail("Failed to replace", errno);
+}
+
 } // namespace
 
 Glib::ustring getExecutablePath(const char *) {
-  return Glib::path_get_dirname(executableFile());
+  const std::string file = executableFile();
+  // Without a name the directory is unknown; "." would be whatever folder
+  // the program was started in.
+  return file.empty() ? Glib::ustring()
+                      : Glib::ustring(Glib::path_get_dirname(file));
 }
 
 Glib::ustring removeExtension(const Glib::ustring &path) {
@@ -167,23 +259,10 @@ void writeFileFollowingSymlinks(const std::string &path,
                                 const std::string &contents) {
   const std::string target = resolveSymlinks(path);
   GStatBuf existing;
-  if (g_stat(target.c_str(), &existing) != 0) {
+  if (g_stat(target.c_str(), &existing) != 0)
     Glib::file_set_contents(target, contents);
-    return;
-  }
-  // The contents arrive in a new file that replaces the old one. Made with
-  // the old one's permissions it is never readable by more people; the
-  // umask may have narrowed them, so they are set again after. A file
-  // system without permissions keeps its own, the contents being written.
-  const int mode = existing.st_mode & 0777;
-  GError *error = nullptr;
-  if (!g_file_set_contents_full(
-          target.c_str(), contents.data(), static_cast<gssize>(contents.size()),
-          static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
-                                             G_FILE_SET_CONTENTS_ONLY_EXISTING),
-          mode, &error))
-    throw Glib::FileError(error);
-  g_chmod(target.c_str(), mode);
+  else
+    replaceFile(target, contents, existing.st_mode & 0777);
 }
 
 } // namespace vyn::utils

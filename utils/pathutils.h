@@ -9,6 +9,8 @@ namespace vyn::utils {
 
 // The directory that holds the running executable, as the operating system
 // records it; argv0 is not read, so a wrong or empty one does no harm.
+// Empty when the system cannot name the executable (no /proc, or a path
+// longer than it names).
 Glib::ustring getExecutablePath(const char *argv0);
 
 // The path without the extension of its base name ("a/img.tar.gz" gives
@@ -35,7 +37,8 @@ bool isSubdir(const Glib::ustring &dir, const Glib::ustring &path);
 std::string resolveSymlinks(const std::string &path);
 
 // Writes contents to the file at the end of path's chain of links, leaving
-// the links as they are; a file that exists keeps its permissions.
+// the links as they are; a file that exists keeps its permissions, and is
+// replaced whole or not at all.
 void writeFileFollowingSymlinks(const std::string &path,
                                 const std::string &contents);
 

@@ -3,7 +3,9 @@ directory of its own with options files and style sheets, its window read
 back from screenshots."""
 
 import os
+import resource
 import shutil
+import subprocess
 
 import pytest
 
@@ -197,6 +199,103 @@ def test_a_long_program_path_is_its_own_directory(dialog, install,
     close_quietly(d)
 
 
+# A look of its own in every file that a program directory can hold, the
+# font among them (seen also where the style sheets can't be loaded).
+RED_LOOK = {
+    "options": "[General]\nTheme=Red\n[GUI]\nFontFamily=DejaVu Sans Mono\n" +
+               colours("Background", RED),
+    "themes/Red.css": literal_paint(RED),
+    "themes/_Vyn.css": PAINT_WITH % "Vyn-bg",
+}
+LARGE_FONT = "[GUI]\nFontSize=30\n"
+
+
+def write_at(directory, files):
+    """Writes files, one level deep at most, into the directory open as the
+    descriptor."""
+    for relative, text in files.items():
+        try:
+            os.mkdir(os.path.dirname(relative) or ".", dir_fd=directory)
+        except FileExistsError:
+            pass
+        with open(relative, "w", opener=lambda p, f: os.open(
+                p, f, 0o644, dir_fd=directory)) as out:
+            out.write(text)
+
+
+def deep_directory(root):
+    """A directory below root whose path is longer than the system names
+    (4096 bytes or more), made and opened one level at a time, as no call
+    takes its whole path; returns it open as a descriptor."""
+    directory = os.open(root, os.O_RDONLY | os.O_DIRECTORY)
+    length, level = len(os.fsencode(str(root))), 0
+    while length <= 4200:
+        name = "%02d%s" % (level, "d" * 200)
+        os.mkdir(name, dir_fd=directory)
+        inner = os.open(name, os.O_RDONLY | os.O_DIRECTORY, dir_fd=directory)
+        os.close(directory)
+        directory, length, level = inner, length + 1 + len(name), level + 1
+    return directory
+
+
+def can_hide_proc():
+    return subprocess.run(["unshare", "-m", "true"],
+                          capture_output=True).returncode == 0
+
+
+@pytest.mark.parametrize("unknown", ["long path", "no /proc"])
+def test_an_unknown_program_path_lends_no_look(dialog, install, tmp_path,
+                                               unknown):
+    # Looks like a program without files of its own, with the user's font.
+    plain = install("plain")
+    plain.write("options", LARGE_FONT, base=plain.user)
+    d = show(dialog, plain)
+    expected = settled(d)
+    close_quietly(d)
+
+    # The program directory and the working directory have a look of their
+    # own; the user's settings directory doesn't lie under the program
+    # directory, and its font applies.
+    installed = install()
+    env, args, deep = installed.env, ["--info", "--text=Look"], None
+    if unknown == "long path":
+        # The program directory is the working directory.
+        deep = deep_directory(tmp_path)
+        with open(BINARY, "rb") as program:
+            with open("Vyn-dialogs", "wb", opener=lambda p, f: os.open(
+                    p, f, 0o755, dir_fd=deep)) as out:
+                out.write(program.read())
+        write_at(deep, RED_LOOK)
+        popen = dict(executable="./Vyn-dialogs", argv0="Vyn-dialogs",
+                     preexec_fn=lambda: os.fchdir(deep))
+    else:
+        if not can_hide_proc():
+            pytest.skip("no mount namespace to hide /proc in")
+        lay_out(installed, RED_LOOK)
+        working = install("working")
+        lay_out(working, RED_LOOK)
+        # The user configuration directory, which needs no program directory
+        # either.
+        env = dict(env, VYN_SETTINGS="",
+                   XDG_CONFIG_HOME=str(tmp_path / "config"))
+        installed.user = tmp_path / "config" / "Vyn"
+        args = ["-m", "sh", "-c", 'mount -t tmpfs none /proc && exec "$@"',
+                "sh", str(installed.binary)] + args
+        popen = dict(executable="/usr/bin/unshare", argv0="unshare",
+                     cwd=str(working.dir))
+    installed.write("options", LARGE_FONT, base=installed.user)
+    try:
+        d = show(dialog, installed, args=args, env=env, **popen)
+        shot = settled(d)
+        assert shot == expected, "%dx%d mostly %r, not %dx%d mostly %r" % (
+            shot.width, shot.height, shot.most_common(), expected.width,
+            expected.height, expected.most_common())
+        close_quietly(d)
+    finally:
+        if deep is not None:
+            os.close(deep)
+
+
 @pytest.mark.parametrize("theme, theme_file, shown", [
     ("Vivid", "Vivid.css", MAGENTA),
     ("Vivid", None, GREEN),
@@ -261,6 +360,26 @@ def test_an_options_file_too_big_or_no_file_is_passed_over(dialog, install,
     d = show(dialog, installed)
     painted(d, shown)
     close_quietly(d)
+
+
+def at_most_two_gibibytes():
+    """Keeps a program that reads without end from taking the machine's
+    memory with it."""
+    resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
+
+
+@pytest.mark.parametrize("where", ["program", "user"])
+def test_an_options_file_without_an_end_is_passed_over(dialog, install,
+                                                       where):
+    installed = install()
+    directory = installed.dir if where == "program" else installed.user
+    directory.mkdir(exist_ok=True)
+    # Its size reads as 0, and its end lies hundreds of gigabytes away.
+    os.symlink("/proc/self/pagemap", directory / "options")
+    d = show(dialog, installed, args=["--info", "--text=Look", "--timeout=1"],
+             preexec_fn=at_most_two_gibibytes)
+    r = d.finish()
+    assert (r.status, r.stdout, r.stderr) == (5, b"", b"")
 
 
 def test_a_theme_with_deprecated_rules_loads_without_a_word(dialog, install):

@@ -1,18 +1,68 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include <dlfcn.h>
 #include <glib.h>
 #include <glibmm/fileutils.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/unit/temp_dir.h"
 #include "utils/pathutils.h"
+
+// What happens to a new file on its way to a watched name. These calls are
+// taken over in this executable, GLib's own among them, and passed on to
+// the C library.
+namespace {
+struct Watch {
+  std::string name;
+  // When set: someone who can write the folder puts a link to this file in
+  // the name just after the new file took it.
+  std::string linkedIn;
+  // The permission bits of the file that takes the name, as it takes it.
+  int modeAtRename = -1;
+  // The new file's bits as they were when it was given its own, on its
+  // descriptor; -1 when they never were.
+  int modeBeforeChange = -1;
+};
+Watch *watch = nullptr;
+
+template <typename Call> Call realCall(const char *name) {
+  return reinterpret_cast<Call>(dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C" int rename(const char *from, const char *to) noexcept {
+  static const auto real =
+      realCall<int (*)(const char *, const char *)>("rename");
+  const bool watched = watch != nullptr && watch->name == to;
+  struct stat status;
+  if (watched && lstat(from, &status) == 0)
+    watch->modeAtRename = status.st_mode & 07777;
+  const int result = real(from, to);
+  if (watched && result == 0 && !watch->linkedIn.empty()) {
+    unlink(to);
+    symlink(watch->linkedIn.c_str(), to);
+  }
+  return result;
+}
+
+extern "C" int fchmod(int fd, mode_t mode) noexcept {
+  static const auto real = realCall<int (*)(int, mode_t)>("fchmod");
+  struct stat status;
+  if (watch != nullptr && watch->modeBeforeChange < 0 &&
+      fstat(fd, &status) == 0)
+    watch->modeBeforeChange = status.st_mode & 07777;
+  return real(fd, mode);
+}
 
 namespace vyn::utils {
 namespace {
@@ -174,30 +224,81 @@ TEST_F(Links, WritesThroughTwoLinksAndKeepsThem) {
   EXPECT_EQ(fs::read_symlink(path("inner")), "file");
 }
 
-TEST_F(Links, WritingKeepsTheFilesPermissions) {
-  // The usual umask, which would narrow the last two.
-  const mode_t savedMask = umask(022);
-  for (const auto permissions :
-       {fs::perms(0600), fs::perms(0640), fs::perms(0664), fs::perms(0777)}) {
-    write("file", "old");
-    fs::permissions(path("file"), permissions);
-    fs::create_symlink("file", path("link"));
-    writeFileFollowingSymlinks(path("link"), "new");
-    EXPECT_EQ(readFile("file"), "new");
-    EXPECT_EQ(octal(fs::status(path("file")).permissions()),
-              octal(permissions));
-    fs::remove(path("link"));
-    fs::remove(path("file"));
+// Sets the umask for one scope.
+class Umask {
+public:
+  explicit Umask(mode_t mask) : saved(umask(mask)) {}
+  ~Umask() { umask(saved); }
+
+private:
+  mode_t saved;
+};
+
+TEST_F(Links, WritingKeepsTheFilesPermissionsExactlyBeforeItTakesTheName) {
+  for (const mode_t mask : {022, 077}) {
+    const Umask scope(mask);
+    for (const int mode : {0600, 0640, 0664, 0777}) {
+      SCOPED_TRACE("umask " + octal(fs::perms(mask)) + ", mode " +
+                   octal(fs::perms(mode)));
+      write("file", "old");
+      fs::permissions(path("file"), fs::perms(mode));
+      fs::create_symlink("file", path("link"));
+      Watch watched;
+      watched.name = path("file");
+      watch = &watched;
+      writeFileFollowingSymlinks(path("link"), "new");
+      watch = nullptr;
+      EXPECT_EQ(readFile("file"), "new");
+      EXPECT_EQ(octal(fs::status(path("file")).permissions()),
+                octal(fs::perms(mode)));
+      EXPECT_EQ(octal(fs::perms(watched.modeAtRename)), octal(fs::perms(mode)));
+      // Never readable by more people than the old file, even for a moment.
+      EXPECT_TRUE(watched.modeBeforeChange >= 0 &&
+                  (watched.modeBeforeChange & ~mode) == 0)
+          << (watched.modeBeforeChange < 0
+                  ? "its bits never set on its descriptor"
+                  : "made with " + octal(fs::perms(watched.modeBeforeChange)));
+      EXPECT_EQ(fs::read_symlink(path("link")), "file");
+      fs::remove(path("link"));
+      fs::remove(path("file"));
+    }
+    // A new file is made as any other, under the umask.
+    writeFileFollowingSymlinks(path("new"), "made");
+    EXPECT_EQ(readFile("new"), "made");
+    EXPECT_EQ(octal(fs::status(path("new")).permissions()),
+              octal(fs::perms(0666 & ~mask)));
+    fs::remove(path("new"));
   }
-  writeFileFollowingSymlinks(path("new"), "made");
-  EXPECT_EQ(readFile("new"), "made");
-  EXPECT_EQ(octal(fs::status(path("new")).permissions()), "644");
-  umask(savedMask);
 }
 
-TEST_F(Links, WriteToAMissingDirectoryThrows) {
-  EXPECT_THROW(writeFileFollowingSymlinks(path("no/such/file"), "x"),
-               Glib::FileError);
+TEST_F(Links, ALinkSwappedInAfterTheWriteLendsNoOneThePermissions) {
+  const std::string other = write("other", "someone else's");
+  fs::permissions(other, fs::perms::none);
+  write("file", "old");
+  fs::permissions(path("file"), fs::perms(0664));
+  Watch watched;
+  watched.name = path("file");
+  watched.linkedIn = other;
+  watch = &watched;
+  writeFileFollowingSymlinks(path("file"), "new");
+  watch = nullptr;
+  EXPECT_EQ(octal(fs::status(other).permissions()), "0");
+  EXPECT_EQ(fs::file_size(other), std::string("someone else's").size());
+}
+
+TEST_F(Links, AWriteThatFailsThrowsAndLeavesNothingBehind) {
+  fs::create_directory(path("folder"));
+  fs::create_symlink("folder", path("link"));
+  for (const char *name : {"no/such/file", "folder", "link"}) {
+    EXPECT_THROW(writeFileFollowingSymlinks(path(name), "x"), Glib::FileError)
+        << name;
+  }
+  std::vector<std::string> left;
+  for (const auto &entry : fs::directory_iterator(dir))
+    left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"folder", "link"}));
+  EXPECT_TRUE(fs::is_empty(path("folder")));
 }
 
 } // namespace

@@ -104,12 +104,16 @@ TEST_F(Options, ReadsWhatTheFileHoldsUpToItsFirstBadValue) {
   }
 }
 
-TEST_F(Options, IgnoresAMissingPathAndADirectory) {
-  Settings read;
-  readOptions(path("missing"), read);
-  fs::create_directory(path("options"));
-  readOptions(path("options"), read);
-  expectSame(read, Settings());
+TEST_F(Options, IgnoresWhatIsNoRegularFile) {
+  fs::create_directory(path("directory"));
+  // Nobody writes to it: opening it to read must not wait for a writer.
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", path("device"));
+  for (const char *name : {"missing", "directory", "fifo", "device"}) {
+    Settings read;
+    readOptions(path(name), read);
+    expectSame(read, Settings());
+  }
 }
 
 TEST_F(Options, PassesOverAFileLargerThanAMebibyte) {
@@ -134,6 +138,31 @@ TEST_F(Options, LetsTheSecondFileWinKeyByKey) {
   expected.theme = "B";
   expected.fontSize = 14;
   expectSame(read, expected);
+}
+
+using BoundedRead = TempDirTest;
+
+// The size that the file system reports may be anything: 0 for a file of
+// /proc, the low 32 bits of a larger size on some platforms.
+TEST_F(BoundedRead, ReadsUpToTheLimitWhateverTheSizeSays) {
+  const struct {
+    std::size_t length;
+    long long reportedSize;
+    bool read;
+  } cases[] = {
+      {0, 0, true},        {999, 0, true},     {1000, 0, true},
+      {1001, 0, false},    {5000, 0, false},   {1000, 1000, true},
+      {1001, 1001, false}, {5000, 100, false}, {300, 5000, true},
+  };
+  for (const auto &c : cases) {
+    const std::string text(c.length, 'x');
+    const int fd = open(write("file", text).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const std::optional<std::string> bytes = readUpTo(fd, c.reportedSize, 1000);
+    close(fd);
+    EXPECT_EQ(bytes, c.read ? std::optional<std::string>(text) : std::nullopt)
+        << c.length << " bytes, size " << c.reportedSize;
+  }
 }
 
 // Sets or unsets the two variables for one test and restores them after.
@@ -166,6 +195,7 @@ TEST_F(Environment, ChoosesTheUserSettingsDirectory) {
     const char *localAppData;
     bool multiUser;
     std::string expected;
+    const char *programDir = "/prog";
   } cases[] = {
       {"/d/settings", "/l", true, "/d/settings"},
       {"/d/settings", "/l", false, "/d/settings"},
@@ -175,12 +205,17 @@ TEST_F(Environment, ChoosesTheUserSettingsDirectory) {
       {"", "/l", true, "/l/Vyn"},
       {nullptr, "", true, configVyn},
       {nullptr, nullptr, true, configVyn},
+      // An unknown program directory has no settings below it.
+      {nullptr, "/l", false, "", ""},
+      {"/d/settings", nullptr, false, "/d/settings", ""},
+      {nullptr, "/l", true, "/l/Vyn", ""},
   };
   for (const auto &c : cases) {
     set("VYN_SETTINGS", c.settings);
     set("LOCALAPPDATA", c.localAppData);
-    EXPECT_EQ(userConfigDir("/prog", c.multiUser).raw(), c.expected)
-        << "VYN_SETTINGS=" << (c.settings ? c.settings : "(unset)")
+    EXPECT_EQ(userConfigDir(c.programDir, c.multiUser).raw(), c.expected)
+        << "program directory " << c.programDir
+        << " VYN_SETTINGS=" << (c.settings ? c.settings : "(unset)")
         << " LOCALAPPDATA=" << (c.localAppData ? c.localAppData : "(unset)")
         << " multiUser=" << c.multiUser;
   }
@@ -254,6 +289,7 @@ TEST(GeneratedSheet, WritesTheImportedPathAsACssString) {
       {"/opt/q\"uote", "@import \"/opt/q\\\"uote/themes/_Vyn.css\";\n"},
       {"/opt/line\nbreak", "@import \"/opt/line\\a break/themes/_Vyn.css\";\n"},
       {"/opt/\xff", "@import \"/opt/\xff/themes/_Vyn.css\";\n"},
+      {"", ""},
 #ifdef _WIN32
       {"C:\\Program Files\\Vyn",
        "@import \"C:/Program Files/Vyn/themes/_Vyn.css\";\n"},
