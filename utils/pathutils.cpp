@@ -61,20 +61,15 @@ std::string executableFile() {
 
 #else
 
-// The link's bytes exactly; file names here need not be UTF-8.
+// The link's bytes exactly, however long; file names here need not be
+// UTF-8. Empty when the system cannot name the executable.
 std::string executableFile() {
-  std::string bytes(256, '\0');
-  for (;;) {
-    const ssize_t length = readlink("/proc/self/exe", &bytes[0], bytes.size());
-    if (length < 0)
-      return std::string();
-    // readlink cuts a target that doesn't fit without saying so.
-    if (static_cast<std::size_t>(length) < bytes.size()) {
-      bytes.resize(static_cast<std::size_t>(length));
-      return bytes;
-    }
-    bytes.resize(bytes.size() * 2);
-  }
+  gchar *target = g_file_read_link("/proc/self/exe", nullptr);
+  if (target == nullptr)
+    return std::string();
+  std::string bytes(target);
+  g_free(target);
+  return bytes;
 }
 
 #endif
@@ -136,13 +131,6 @@ bool writeAll(int fd, const std::string &contents) {
 const char *const listFileName = "vynlist.txt";
 const char *const extensionBreakers = " \t\f\v\n\r";
 constexpr int linkBound = 40;
-
-std::string joinPath(const std::string &dir, const std::string &name) {
-  gchar *joined = g_build_filename(dir.c_str(), name.c_str(), nullptr);
-  std::string result(joined);
-  g_free(joined);
-  return result;
-}
 
 // The byte position of the extension's dot in path, or npos when the base
 // name has no extension. Bytes, not characters: a path need not be UTF-8,
@@ -217,7 +205,7 @@ std::string findVYNListFile(const Glib::ustring &dir) {
     for (const std::string &name : listing) {
       if (Glib::ustring(name).lowercase().compare(listFileName) != 0)
         continue;
-      const std::string candidate = joinPath(dir, name);
+      const std::string candidate = Glib::build_filename(dir.raw(), name);
       if (Glib::file_test(candidate, Glib::FILE_TEST_IS_REGULAR))
         return candidate;
     }
