@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -11,11 +10,10 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/scale.h>
 
+#include "dialogs/entry_scale.h"
 #include "dialogs/frame.h"
 
 namespace vyn::dialogs {
-
-namespace {
 
 // Truncates toward zero. A value beyond what "%d" can print (a range wider
 // than 32 bits) gives the nearest limit instead of undefined behaviour; NaN,
@@ -45,6 +43,8 @@ double sliderStart(double value, double minimum, double maximum) {
   return minimum <= inward && inward <= maximum ? inward : start;
 }
 
+namespace {
+
 // The shortest text that reads back as the same number, as a script would
 // have written it.
 std::string numberText(double number) {
@@ -56,12 +56,6 @@ std::string numberText(double number) {
 // The most bytes of text that the toolkit's entry holds: its buffer's largest
 // size less the terminating NUL. It would cut a longer text without a word.
 constexpr std::size_t entryTextLimit = GTK_ENTRY_BUFFER_MAX_SIZE - 1;
-
-// A run that cannot start: the message and status 255, before any window.
-int refuse(const std::string &message) {
-  std::fprintf(stderr, "Vyn-dialogs: %s\n", message.c_str());
-  return 255;
-}
 
 // The message for a range that no slider can hold, or an empty text.
 std::string rangeError(const Args &args) {
@@ -78,8 +72,8 @@ int runEntry(const Args &args) {
   // drop the whole text.
   const Glib::ustring text = Glib::ustring(args.entryText).make_valid();
   if (text.bytes() > entryTextLimit)
-    return refuse("--entry-text is longer than " +
-                  std::to_string(entryTextLimit) + " bytes");
+    return printError("--entry-text is longer than " +
+                      std::to_string(entryTextLimit) + " bytes");
   Gtk::Dialog dialog;
   frameWindow(dialog, args, "Add a new entry");
   dialog.set_resizable(false);
@@ -98,7 +92,7 @@ int runEntry(const Args &args) {
 
 int runScale(const Args &args) {
   if (const std::string error = rangeError(args); !error.empty())
-    return refuse(error);
+    return printError(error);
   Gtk::Dialog dialog;
   frameWindow(dialog, args, "Select a value");
   if (args.width <= 0)

@@ -1,18 +1,7 @@
 #include "dialogs/frame.h"
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <csignal>
-#endif
-
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -23,6 +12,8 @@
 #include <glibmm/main.h>
 #include <pango/pango.h>
 
+#include "dialogs/platform.h"
+
 namespace vyn::dialogs {
 
 namespace {
@@ -31,77 +22,13 @@ namespace {
 // descriptor 1 by keepAnswerStream.
 int answerFd = 1;
 
-#ifdef _WIN32
-
-// A private descriptor for the same file as fd, or -1.
-int duplicateForAnswer(int fd) { return _dup(fd); }
-
-void sendToStandardError(int fd) { _dup2(2, fd); }
-
-// No signal there: a write to a pipe without a reader just fails.
-void ignoreBrokenPipes() {}
-
-// The C runtime's descriptors always block: a write goes whole or fails.
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const unsigned chunk =
-        static_cast<unsigned>(std::min<std::size_t>(text.size(), INT_MAX));
-    const int count = _write(fd, text.data(), chunk);
-    if (count <= 0)
-      return false;
-    text.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
-#else
-
-// A private descriptor for the same file as fd, above the standard three and
-// not inherited by the programs that the toolkit starts (a bus launched for
-// the session would keep a script's pipe open), or -1.
-int duplicateForAnswer(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 3); }
-
-void sendToStandardError(int fd) { dup2(2, fd); }
-
-// A reader that has gone makes the write fail with EPIPE, an error to
-// report, rather than end the process by the signal.
-void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
-
-// A script runner may hand the output over non-blocking: a full pipe is then
-// waited for, leaving the descriptor's mode as given.
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t count = ::write(fd, text.data(), text.size());
-    if (count > 0) {
-      text.remove_prefix(static_cast<std::size_t>(count));
-      continue;
-    }
-    if (count == 0) {
-      errno = EIO;
-      return false;
-    }
-    if (errno == EINTR)
-      continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK)
-      return false;
-    pollfd output{fd, POLLOUT, 0};
-    if (::poll(&output, 1, -1) < 0 && errno != EINTR)
-      return false;
-  }
-  return true;
-}
-
-#endif
-
 // The answer goes out whole or is reported as not written: an answer that
 // cannot be written must not look like one that was.
 int writeAnswer(std::string_view text) {
-  if (writeAll(answerFd, text))
+  if (platform::writeAll(answerFd, text))
     return 0;
-  const int error = errno;
-  std::fprintf(stderr, "Vyn-dialogs: cannot write the answer: %s\n",
-               std::strerror(error));
-  return 255;
+  return printError(std::string("cannot write the answer: ") +
+                    std::strerror(errno));
 }
 
 // True when window stands over dialog: transient for it, or for a window
@@ -270,13 +197,11 @@ int exitStatus(int response, Accept accept) {
   return response == RESPONSE_TIMEOUT ? 5 : 1;
 }
 
-void keepAnswerStream() {
-  ignoreBrokenPipes();
-  const int kept = duplicateForAnswer(1);
-  if (kept < 0)
-    return;
-  answerFd = kept;
-  sendToStandardError(1);
+void keepAnswerStream() { answerFd = platform::keepStandardOutputApart(); }
+
+int printError(const std::string &message) {
+  std::fprintf(stderr, "Vyn-dialogs: %s\n", message.c_str());
+  return 255;
 }
 
 int printResult(const Glib::ustring &line) {

@@ -3,6 +3,8 @@
 // response to the exit status and the printing of the result line.
 #pragma once
 
+#include <string>
+
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/container.h>
@@ -73,6 +75,10 @@ int exitStatus(int response, Accept accept = Accept::OkOrYes);
 // error to report. Call it once, early in main, with the three standard
 // descriptors open.
 void keepAnswerStream();
+
+// Writes "Vyn-dialogs: " and the message as one line to standard error.
+// Returns 255, the exit status of an error.
+int printError(const std::string &message);
 
 // Writes the whole result line to the answer's stream. Returns the exit
 // status: 0, or 255 with a message when the answer could not be written.

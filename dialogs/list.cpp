@@ -1,6 +1,5 @@
 // Plain, check and radio lists: the rows come from the command line, and the
 // chosen rows go to stdout on one line.
-#include <cstdio>
 #include <vector>
 
 #include <gdk/gdkkeysyms.h>
@@ -13,14 +12,9 @@
 #include <gtkmm/treeviewcolumn.h>
 
 #include "dialogs/frame.h"
+#include "dialogs/list.h"
 
 namespace vyn::dialogs {
-
-namespace {
-
-// The cells of one row, by list column (index 0 is list column 1); the
-// toggle column of a check or radio list reads empty.
-using RowCells = std::vector<Glib::ustring>;
 
 // The list columns (from 1) whose cells make a chosen row's text. The toggle
 // column is never printed, so in a check or radio list the default 1 means
@@ -60,6 +54,8 @@ Glib::ustring outputLine(const std::vector<RowCells> &chosen,
   }
   return line;
 }
+
+namespace {
 
 bool isOn(const Glib::ustring &cell) {
   return cell.compare("TRUE") == 0 || cell.compare("true") == 0 ||
@@ -258,10 +254,8 @@ const char *columnError(const Args &args) {
 } // namespace
 
 int runList(const Args &args) {
-  if (const char *error = columnError(args)) {
-    std::fprintf(stderr, "Vyn-dialogs: %s\n", error);
-    return 255;
-  }
+  if (const char *error = columnError(args))
+    return printError(error);
   const std::size_t columnCount = args.columns.size();
   const bool withToggles = args.checklist || args.radiolist;
 

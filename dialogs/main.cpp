@@ -1,18 +1,9 @@
 // Start-up: the command line, the toolkit, the theme, then one dialog.
-#include <fcntl.h>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <map>
@@ -26,6 +17,7 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/frame.h"
+#include "dialogs/platform.h"
 #include "dialogs/theme.h"
 #include "dialogs/toolkit_errors.h"
 
@@ -60,8 +52,7 @@ const char *const usageText =
     "Exit status: 0 OK/yes, 1 cancel/no/closed, 5 timeout, 255 error.\n";
 
 [[noreturn]] void fail(const std::string &message) {
-  std::fprintf(stderr, "Vyn-dialogs: %s\n", message.c_str());
-  std::exit(255);
+  std::exit(printError(message));
 }
 
 void setKind(Args &args, Kind kind) {
@@ -235,37 +226,6 @@ Args parse(int argc, char **argv) {
   return args;
 }
 
-// A closed standard stream would hand its descriptor to the next file that
-// the process opens: the display connection or the D-Bus socket would then
-// be read as the progress input or receive the answer. A closed standard
-// output gets the null device for reading only, so that an answer written
-// there fails, as an answer that goes nowhere must, while a script's own
-// redirection to the null device keeps working.
-void reopenClosedStandardStreams() {
-#ifdef _WIN32
-  // -2: a program without a console, started without redirected streams.
-  const auto isOpen = [](int fd) {
-    const std::intptr_t handle = _get_osfhandle(fd);
-    return handle != -1 && handle != -2;
-  };
-  const char *nullDevice = "NUL";
-#else
-  const auto isOpen = [](int fd) {
-    return fcntl(fd, F_GETFD) != -1 || errno != EBADF;
-  };
-  const char *nullDevice = "/dev/null";
-#endif
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (isOpen(fd))
-      continue;
-    const int opened = open(nullDevice, fd == 2 ? O_WRONLY : O_RDONLY);
-    if (opened >= 0 && opened != fd) {
-      dup2(opened, fd);
-      close(opened);
-    }
-  }
-}
-
 int dispatch(const Args &args) {
   switch (args.kind) {
   case Kind::Progress:
@@ -301,19 +261,13 @@ int run(int argc, char **argv) {
   // reads as "No".
   if (!gtk_init_check(&toolkitArgc, &toolkitArgvPointer)) {
     const char *display = std::getenv("DISPLAY");
-    std::fprintf(stderr, "Vyn-dialogs: cannot open display: %s\n",
-                 display ? display : "");
-    return 255;
+    return printError(std::string("cannot open display: ") +
+                      (display ? display : ""));
   }
   Gtk::Main toolkit(toolkitArgc, toolkitArgvPointer, true);
   reportLostDisplay();
   applyTheme(programName);
   return dispatch(args);
-}
-
-int reportError(const char *what) {
-  std::fprintf(stderr, "Vyn-dialogs: %s\n", what);
-  return 255;
 }
 
 } // namespace
@@ -323,17 +277,17 @@ int reportError(const char *what) {
 int main(int argc, char **argv) {
   using namespace vyn::dialogs;
   routeToolkitLogs();
-  reopenClosedStandardStreams();
+  platform::reopenClosedStandardStreams();
   keepAnswerStream();
   // Whatever ends the run early (a reader thread that cannot start, memory
   // running out) is an error like any other, not an abort.
   try {
     return run(argc, argv);
   } catch (const Glib::Error &error) {
-    return reportError(error.what().c_str());
+    return printError(error.what().c_str());
   } catch (const std::exception &error) {
-    return reportError(error.what());
+    return printError(error.what());
   } catch (...) {
-    return reportError("unexpected error");
+    return printError("unexpected error");
   }
 }

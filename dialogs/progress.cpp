@@ -1,132 +1,18 @@
 // The progress dialog: a text above a bar, both driven line by line through
 // standard input. The answer is the exit status alone.
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
-
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <utility>
-#include <vector>
 
-#include <glibmm/dispatcher.h>
 #include <glibmm/main.h>
 #include <gtkmm/progressbar.h>
 
 #include "dialogs/frame.h"
+#include "dialogs/platform.h"
+#include "dialogs/progress.h"
 
 namespace vyn::dialogs {
-
-namespace {
-
-// Up to `size` bytes of standard input: the count read, 0 at its end, below 0
-// on an error that ends it.
-int readInput(char *buffer, unsigned size) {
-#ifdef _WIN32
-  // The C runtime's descriptors always block and are not interrupted.
-  return _read(0, buffer, size);
-#else
-  for (;;) {
-    const ssize_t count = ::read(0, buffer, size);
-    if (count >= 0)
-      return static_cast<int>(count);
-    if (errno == EINTR)
-      continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK)
-      return -1;
-    // A script runner may hand the input over non-blocking: silence then
-    // is no end, so wait for bytes, leaving the descriptor's mode as given.
-    pollfd input{0, POLLIN, 0};
-    if (::poll(&input, 1, -1) < 0 && errno != EINTR)
-      return -1;
-  }
-#endif
-}
-
-// Cuts bytes into lines at each line feed. A line keeps at most its first
-// maxLineBytes, the rest up to its line feed being dropped, so that input
-// without line feeds (a binary file piped in by mistake) cannot fill the
-// memory; no percentage or text that the dialog shows is that long.
-class LineCutter {
-public:
-  static constexpr std::size_t maxLineBytes = 1024 * 1024;
-
-  // Appends the lines that `bytes` completes to `lines`.
-  void feed(std::string_view bytes, std::vector<std::string> &lines) {
-    for (std::size_t end; (end = bytes.find('\n')) != std::string_view::npos;
-         bytes.remove_prefix(end + 1)) {
-      keep(bytes.substr(0, end));
-      lines.push_back(std::move(pending));
-      pending.clear();
-    }
-    keep(bytes);
-  }
-
-  // The line that the input ended in without a line feed, if any.
-  void finish(std::vector<std::string> &lines) {
-    if (!pending.empty())
-      lines.push_back(std::move(pending));
-    pending.clear();
-  }
-
-private:
-  void keep(std::string_view bytes) {
-    pending.append(bytes.substr(0, maxLineBytes - pending.size()));
-  }
-
-  std::string pending;
-};
-
-// Reads standard input on a worker thread and hands it to `callback` in the
-// GUI thread: every line (without its line feed, cut as LineCutter says) in
-// order, then a null pointer exactly once. A producer that writes faster than
-// the GUI handles lines must not starve the toolkit's drawing, so the GUI
-// thread is woken once per burst rather than once per line, hands a burst out
-// in time slices with the main loop running between them, and makes the worker
-// wait while too much is queued.
-class StdinReader {
-public:
-  StdinReader();
-
-  sigc::slot<void, const std::string *> callback;
-
-private:
-  // Long enough to hand out thousands of lines per pass, short enough to
-  // let the toolkit draw and answer input at its frame rate.
-  static constexpr std::chrono::milliseconds sliceTime{5};
-  static constexpr std::size_t maxQueuedBytes = 512 * 1024;
-
-  void work();
-  void readLines();
-  void endInput();
-  void queue(std::vector<std::string> &batch);
-  void drain();
-  bool refillSlice();
-
-  std::mutex mutex;
-  std::condition_variable roomLeft;
-  std::deque<std::string> lines;
-  std::size_t queuedBytes = 0;
-  // Set while the GUI thread is woken or still has queued lines to look at;
-  // the worker wakes it only when it is not.
-  bool wakePending = false;
-  bool eof = false;
-  bool eofDelivered = false;
-  // GUI thread only: the lines taken from the queue and not yet handed out.
-  std::deque<std::string> slice;
-  Glib::Dispatcher dispatcher;
-};
 
 StdinReader::StdinReader() {
   dispatcher.connect([this] { drain(); });
@@ -153,7 +39,8 @@ void StdinReader::readLines() {
   char buffer[4096];
   LineCutter cutter;
   std::vector<std::string> batch;
-  for (int count; (count = readInput(buffer, sizeof buffer)) > 0;) {
+  for (int count;
+       (count = platform::readStandardInput(buffer, sizeof buffer)) > 0;) {
     cutter.feed({buffer, static_cast<std::size_t>(count)}, batch);
     queue(batch);
   }
@@ -227,6 +114,8 @@ void StdinReader::drain() {
     }
   }
 }
+
+namespace {
 
 bool isDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(),

@@ -1,24 +1,14 @@
 #include "dialogs/theme.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include <gdkmm/screen.h>
 #include <glib.h>
-#include <glib/gstdio.h>
 #include <glibmm/error.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/keyfile.h>
@@ -29,23 +19,12 @@
 #include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
 
+#include "dialogs/platform.h"
 #include "utils/pathutils.h"
 
 namespace vyn::dialogs {
 
 namespace {
-
-// Vyn's theme choices; each field keeps its default until an options file
-// gives a value that reads in full.
-struct Settings {
-  Glib::ustring theme = "Default";
-  std::vector<int> background = {72, 72, 72};
-  std::vector<int> foreground = {170, 170, 170};
-  std::vector<int> highlight = {227, 146, 67};
-  Glib::ustring fontFamily = "default";
-  int fontSize = 10;
-  bool multiUser = true;
-};
 
 const char *const colourGroup = "Theme Colors";
 
@@ -73,83 +52,30 @@ std::vector<int> colour(Glib::KeyFile &file, const char *key,
 // reading itself stops one byte past the limit.
 constexpr std::size_t largestOptionsFile = 1 << 20;
 
-// The calls that read a file, which differ in name and in types. The size
-// of a regular file is taken from its open descriptor.
-#ifdef _WIN32
-constexpr int readFlags = _O_RDONLY | _O_BINARY | _O_NOINHERIT;
-bool isRegularFile(int fd, long long &size) {
-  struct _stat64 status;
-  if (_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)
-    return false;
-  size = status.st_size;
-  return true;
-}
-long long readSome(int fd, char *into, std::size_t size) {
-  return _read(fd, into,
-               static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
-}
-void closeFile(int fd) { _close(fd); }
-#else
-// Not blocking: a FIFO put in the file's place would wait for a writer.
-constexpr int readFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-bool isRegularFile(int fd, long long &size) {
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-    return false;
-  size = status.st_size;
-  return true;
-}
-long long readSome(int fd, char *into, std::size_t size) {
-  return read(fd, into, size);
-}
-void closeFile(int fd) { close(fd); }
-#endif
-
-// All that fd gives up to its end, when that is at most limit bytes. The
-// size is a first guess at the length, never trusted as a bound.
-std::optional<std::string> readUpTo(int fd, long long size, std::size_t limit) {
-  const auto guess = static_cast<std::size_t>(std::max(size, 0LL));
-  std::string bytes(std::min(guess, limit) + 1, '\0');
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) {
-      if (filled > limit)
-        return std::nullopt;
-      bytes.resize(std::min(2 * filled, limit + 1));
-    }
-    const long long got = readSome(fd, &bytes[filled], bytes.size() - filled);
-    if (got == 0)
-      break;
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0)
-      return std::nullopt;
-    filled += static_cast<std::size_t>(got);
-  }
-  bytes.resize(filled);
-  return bytes;
+// Past int's range the conversion would be undefined; such colours are far
+// outside anything a screen shows, so the nearest int stands for them.
+int truncateToInt(float value) {
+  if (value >= 2147483648.0f)
+    return INT_MAX;
+  if (value < -2147483648.0f)
+    return INT_MIN;
+  return static_cast<int>(value);
 }
 
-// The whole of a regular file of at most largestOptionsFile bytes; nothing
-// for a longer file, for anything that is no regular file once open, or for
-// a file that can't be read.
-std::optional<std::string> readSmallFile(const Glib::ustring &path) {
-  const int fd = g_open(path.c_str(), readFlags, 0);
-  if (fd < 0)
-    return std::nullopt;
-  std::optional<std::string> whole;
-  long long size = 0;
-  if (isRegularFile(fd, size))
-    whole = readUpTo(fd, size, largestOptionsFile);
-  closeFile(fd);
-  return whole;
+std::string colourLine(const char *name, const std::vector<int> &rgb) {
+  return std::string("@define-color ") + name + " rgb(" +
+         std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) + "," +
+         std::to_string(rgb[2]) + ");\n";
 }
+
+} // namespace
 
 // A value that doesn't read as its type ends the file there: the keys read
 // before it stay, nothing after it is taken.
 void readOptions(const Glib::ustring &path, Settings &settings) {
   try {
-    const std::optional<std::string> text = readSmallFile(path);
+    const std::optional<std::string> text =
+        platform::readSmallFile(path, largestOptionsFile);
     if (!text)
       return;
     Glib::KeyFile file;
@@ -173,12 +99,6 @@ void readOptions(const Glib::ustring &path, Settings &settings) {
   }
 }
 
-// The options file in dir; a directory that is unknown (empty) has none.
-void readOptionsIn(const Glib::ustring &dir, Settings &settings) {
-  if (!dir.empty())
-    readOptions(Glib::build_filename(dir, "options"), settings);
-}
-
 // Where the user's options file and icons live; empty when that would be
 // under a program directory that is unknown (empty).
 Glib::ustring userConfigDir(const Glib::ustring &programDir, bool multiUser) {
@@ -193,16 +113,6 @@ Glib::ustring userConfigDir(const Glib::ustring &programDir, bool multiUser) {
   if (!localAppData.empty())
     return Glib::build_filename(localAppData, "Vyn");
   return Glib::build_filename(g_get_user_config_dir(), "Vyn");
-}
-
-// Past int's range the conversion would be undefined; such colours are far
-// outside anything a screen shows, so the nearest int stands for them.
-int truncateToInt(float value) {
-  if (value >= 2147483648.0f)
-    return INT_MAX;
-  if (value < -2147483648.0f)
-    return INT_MIN;
-  return static_cast<int>(value);
 }
 
 // The shade that Vyn's style sheets know as Vyn-dark: a tenth of a mid-tone
@@ -222,12 +132,6 @@ std::vector<int> darkShade(const std::vector<int> &background) {
   for (const int component : background)
     shade.push_back(truncateToInt(static_cast<float>(component) * factor));
   return shade;
-}
-
-std::string colourLine(const char *name, const std::vector<int> &rgb) {
-  return std::string("@define-color ") + name + " rgb(" +
-         std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) + "," +
-         std::to_string(rgb[2]) + ");\n";
 }
 
 // Text as a CSS string: quoted, with the quote, the backslash and the line
@@ -265,15 +169,12 @@ std::string cssString(const std::string &text) {
 std::string importLine(const Glib::ustring &programDir) {
   if (programDir.empty())
     return std::string();
-  std::string path = Glib::build_filename(programDir, "themes", "_Vyn.css");
+  const std::string path =
+      Glib::build_filename(programDir, "themes", "_Vyn.css");
   if (Glib::file_test(path, Glib::FILE_TEST_EXISTS) &&
       !Glib::file_test(path, Glib::FILE_TEST_IS_REGULAR))
     return std::string();
-#ifdef _WIN32
-  // CSS wants forward slashes; elsewhere a backslash is part of a name.
-  std::replace(path.begin(), path.end(), '\\', '/');
-#endif
-  return "@import " + cssString(path) + ";\n";
+  return "@import " + cssString(platform::styleSheetPath(path)) + ";\n";
 }
 
 // Vyn's colours for _Vyn.css.
@@ -296,6 +197,14 @@ Glib::ustring fontRule(const Settings &settings) {
   return Glib::ustring::compose(
       "* { font-family: %1; font-size: %2pt}",
       Glib::ustring(cssString(settings.fontFamily.raw())), size);
+}
+
+namespace {
+
+// The options file in dir; a directory that is unknown (empty) has none.
+void readOptionsIn(const Glib::ustring &dir, Settings &settings) {
+  if (!dir.empty())
+    readOptions(Glib::build_filename(dir, "options"), settings);
 }
 
 // A style sheet that fails to load is left out whole and unreported: a

@@ -1,7 +1,8 @@
 // The log writer and the handler of a lost display.
 #include "dialogs/toolkit_errors.h"
 
-#include <cstdio>
+#include "dialogs/frame.h"
+
 #include <cstring>
 #include <string>
 
@@ -19,9 +20,8 @@ namespace {
 #ifdef GDK_WINDOWING_X11
 
 [[noreturn]] void endWithError(const std::string &what) {
-  std::fprintf(stderr, "Vyn-dialogs: %s\n", what.c_str());
   // Not exit(): handlers run at exit would talk to the broken display.
-  _exit(255);
+  _exit(printError(what));
 }
 
 std::string fieldText(const GLogField &field) {

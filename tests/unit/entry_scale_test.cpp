@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "dialogs/entry_scale.cpp"
+#include "dialogs/entry_scale.h"
 
 namespace vyn::dialogs {
 namespace {

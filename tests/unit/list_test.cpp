@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dialogs/list.cpp"
+#include "dialogs/list.h"
 
 namespace vyn::dialogs {
 namespace {

@@ -1,6 +1,6 @@
 // The standard-input reader, fed through descriptor 0 of the test process
 // and served by the default main loop; no display is needed.
-#include "dialogs/progress.cpp"
+#include "dialogs/progress.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,12 +1,15 @@
 // The theme's file-local parts: options files, the settings directory and
 // the style sheet texts.
-#include "dialogs/theme.cpp"
+#include "dialogs/platform.h"
+#include "dialogs/theme.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/unit/temp_dir.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -158,7 +161,8 @@ TEST_F(BoundedRead, ReadsUpToTheLimitWhateverTheSizeSays) {
     const std::string text(c.length, 'x');
     const int fd = open(write("file", text).c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
-    const std::optional<std::string> bytes = readUpTo(fd, c.reportedSize, 1000);
+    const std::optional<std::string> bytes =
+        platform::readUpTo(fd, c.reportedSize, 1000);
     close(fd);
     EXPECT_EQ(bytes, c.read ? std::optional<std::string>(text) : std::nullopt)
         << c.length << " bytes, size " << c.reportedSize;
