@@ -102,12 +102,9 @@ Glib::ustring labelOr(const Glib::ustring &given,
 bool useMarkup(const Args &args, const Glib::ustring &text) {
   if (args.noMarkup)
     return false;
-  GError *error = nullptr;
-  const bool parsed = pango_parse_markup(text.c_str(), -1, 0, nullptr, nullptr,
-                                         nullptr, &error);
-  if (error)
-    g_error_free(error);
-  return parsed;
+  // Only whether it parses matters: no error is asked for.
+  return pango_parse_markup(text.c_str(), -1, 0, nullptr, nullptr, nullptr,
+                            nullptr);
 }
 
 Gtk::Label *makeLabel(const Args &args, Gtk::Box &box) {

@@ -162,11 +162,11 @@ bool isHidden(const Args &args, int listColumn) {
 Gtk::TreeViewColumn *
 toggleColumn(const Glib::ustring &title, const ListColumns &columns, bool radio,
              const sigc::slot<void, const Glib::ustring &> &onToggled) {
-  auto *renderer = Gtk::manage(new Gtk::CellRendererToggle());
+  auto *renderer = Gtk::make_managed<Gtk::CellRendererToggle>();
   renderer->set_radio(radio);
   renderer->set_activatable(true);
   renderer->signal_toggled().connect(onToggled);
-  auto *column = Gtk::manage(new Gtk::TreeViewColumn(title.make_valid()));
+  auto *column = Gtk::make_managed<Gtk::TreeViewColumn>(title.make_valid());
   column->pack_start(*renderer, false);
   column->add_attribute(renderer->property_active(), columns.on);
   column->set_resizable(false);
@@ -176,9 +176,9 @@ toggleColumn(const Glib::ustring &title, const ListColumns &columns, bool radio,
 Gtk::TreeViewColumn *
 textColumn(const Glib::ustring &title,
            const Gtk::TreeModelColumn<Glib::ustring> &text) {
-  auto *renderer = Gtk::manage(new Gtk::CellRendererText());
+  auto *renderer = Gtk::make_managed<Gtk::CellRendererText>();
   renderer->property_editable() = false;
-  auto *column = Gtk::manage(new Gtk::TreeViewColumn(title.make_valid()));
+  auto *column = Gtk::make_managed<Gtk::TreeViewColumn>(title.make_valid());
   column->pack_start(*renderer, true);
   column->set_cell_data_func(
       *renderer, [renderer, &text](Gtk::CellRenderer *,
