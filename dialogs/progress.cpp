@@ -374,6 +374,7 @@ void Progress::showPending() {
       label->set_markup(text);
     else
       label->set_text(text);
+    breakLongWords(*label);
     textPending = false;
   }
   if (pendingPercent >= 0) {
