@@ -118,11 +118,10 @@ Gtk::Label *makeLabel(const Args &args, Gtk::Box &box) {
     label->set_text(text);
   label->set_xalign(0);
   label->set_line_wrap(!args.noWrap);
-  // A word wider than the line would widen the window instead, past what
-  // the X server accepts when the word is long enough.
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   label->set_selectable(false);
   box.pack_start(*label, Gtk::PACK_SHRINK);
+  // Measured in its place, with the font it has there.
+  breakLongWords(*label);
   return label;
 }
 
@@ -132,9 +131,7 @@ void unwrapLabels(Gtk::Container &container) {
 }
 
 void breakLongWords(Gtk::Container &container) {
-  forEachLabel(container, [](Gtk::Label &label) {
-    label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  });
+  forEachLabel(container, [](Gtk::Label &label) { breakLongWords(label); });
 }
 
 sigc::connection setupTimeout(Gtk::Dialog &dialog, const Args &args) {

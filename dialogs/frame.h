@@ -42,8 +42,12 @@ Gtk::Label *makeLabel(const Args &args, Gtk::Box &box);
 // Turns off line wrapping on every label inside container, at any depth.
 void unwrapLabels(Gtk::Container &container);
 
-// Lets every label inside container, at any depth, break a word that is
-// wider than its line, when it wraps.
+// Lets a wrapped label break a word inside when the word is wider than any
+// line its screen leaves room for; every other text wraps between words as
+// plain word wrapping does. The text and what it reads as stay unchanged.
+// Called again whenever the label's text changes.
+void breakLongWords(Gtk::Label &label);
+// The same for every label inside container, at any depth.
 void breakLongWords(Gtk::Container &container);
 
 // Makes the dialog answer itself with RESPONSE_TIMEOUT after --timeout,

@@ -263,6 +263,7 @@ void Progress::showPending() {
       label->set_markup(text);
     else
       label->set_text(text);
+    breakLongWords(*label);
     textPending = false;
   }
   if (pendingPercent >= 0) {

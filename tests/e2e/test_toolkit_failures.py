@@ -5,11 +5,17 @@ and a word too wide for any screen."""
 import os
 import signal
 import subprocess
+import time
 
 import pytest
 
 # About 36000 pixels wide: more than an X window may be.
 WIDE_WORD = "m" * 3000
+# A hash, a token or a line of JSON that a script shows: broken one
+# character at a time, it kept a dialog from opening for minutes.
+LONG_WORD = "m" * 20000
+# Seconds; the dialog opens in a fraction of one.
+QUICKLY = 5
 
 
 SAVE = ["--file-selection", "--save", "--filename={tmp}/out.txt"]
@@ -86,6 +92,38 @@ def test_word_wider_than_the_screen_is_broken_to_fit(dialog, args):
     assert d.size()[0] <= 1280
     d.key("Escape")
     r = d.finish()
+    assert (r.status, r.stdout, r.stderr) == (1, b"", b"")
+
+
+@pytest.mark.parametrize("args, key, status", [
+    (["--info", "--timeout=1"], None, 5),
+    (["--entry"], "Escape", 1),
+    (["--list", "--column=a", "x"], "Escape", 1),
+])
+def test_a_very_long_word_opens_quickly_and_the_dialog_answers(dialog, args,
+                                                               key, status):
+    started = time.monotonic()
+    d = dialog(args + ["--text=" + LONG_WORD])
+    d.window()
+    assert d.size()[0] <= 1280
+    if key:
+        d.key(key)
+    r = d.finish()
+    assert time.monotonic() - started < QUICKLY
+    assert (r.status, r.stdout, r.stderr) == (status, b"", b"")
+
+
+def test_a_very_long_progress_line_shows_quickly_and_cancel_answers(dialog):
+    d = dialog(["--progress", "--text=Working"], stdin=subprocess.PIPE)
+    d.window()
+    started = time.monotonic()
+    d.process.stdin.write(b"#" + LONG_WORD.encode() + b"\n")
+    d.process.stdin.flush()
+    d.wait_until(lambda: LONG_WORD in d.labels(), "the long line")
+    assert d.size()[0] <= 1280
+    d.click("Cancel")
+    r = d.finish()
+    assert time.monotonic() - started < QUICKLY
     assert (r.status, r.stdout, r.stderr) == (1, b"", b"")
 
 
