@@ -107,21 +107,27 @@ bool useMarkup(const Args &args, const Glib::ustring &text) {
                             nullptr);
 }
 
+void showDialogText(Gtk::Label &label, const Args &args,
+                    const Glib::ustring &given) {
+  const Glib::ustring text = shownText(given);
+  if (useMarkup(args, text))
+    label.set_markup(text);
+  else
+    label.set_text(text);
+  breakLongWords(label);
+}
+
 Gtk::Label *makeLabel(const Args &args, Gtk::Box &box) {
   if (args.text.empty())
     return nullptr;
-  const Glib::ustring text = shownText(args.text);
-  auto *label = Gtk::manage(new Gtk::Label());
-  if (useMarkup(args, text))
-    label->set_markup(text);
-  else
-    label->set_text(text);
+  auto *label = Gtk::make_managed<Gtk::Label>();
   label->set_xalign(0);
   label->set_line_wrap(!args.noWrap);
   label->set_selectable(false);
+  // Packed first: the text is measured in its place, with the font it has
+  // there.
   box.pack_start(*label, Gtk::PACK_SHRINK);
-  // Measured in its place, with the font it has there.
-  breakLongWords(*label);
+  showDialogText(*label, args, args.text);
   return label;
 }
 

@@ -36,6 +36,11 @@ Glib::ustring labelOr(const Glib::ustring &given,
 // True when markup is allowed and Pango parses the text as markup.
 bool useMarkup(const Args &args, const Glib::ustring &text);
 
+// Shows a dialog text (--text or a progress "#" line) on a label: unescaped,
+// as markup when it parses as such, wrapped as breakLongWords says.
+void showDialogText(Gtk::Label &label, const Args &args,
+                    const Glib::ustring &given);
+
 // Packs the dialog text as the first child of box; null when it is empty.
 Gtk::Label *makeLabel(const Args &args, Gtk::Box &box);
 

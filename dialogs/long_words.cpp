@@ -16,19 +16,19 @@ namespace {
 
 // No word of this many characters or fewer is wider than a screen, so a text
 // without a longer one is not measured.
-constexpr int SHORT_WORD_CHARS = 24;
+constexpr int shortWordChars = 24;
 // What the dialog's borders and margins take beside its text.
-constexpr int FRAME_PIXELS = 100;
+constexpr int framePixels = 100;
 // The toolkit lays a label that breaks words out at its narrowest, to learn
 // the height it needs there: at one character a line, a line for every
 // character. This many characters a line cost a line for every line the
 // text fills, and more would widen a message box, whose text the toolkit
 // gives 60.
-constexpr int NARROWEST_CHARS = 60;
+constexpr int narrowestChars = 60;
 // Breaking a word inside, Pango shapes the rest of the word's item again on
 // every line. Items of at most this many characters keep that work from
 // growing with the square of the word's length.
-constexpr int ITEM_CHARS = 100;
+constexpr int itemChars = 100;
 
 // A stretch of text between two places where a line may break, its trailing
 // blanks left out.
@@ -52,7 +52,7 @@ int longestRun(const Glib::ustring &text) {
   return longest;
 }
 
-// The words of a laid-out text longer than SHORT_WORD_CHARS.
+// The words of a laid-out text longer than shortWordChars.
 std::vector<Word> longWords(PangoLayout *layout) {
   int count = 0;
   const PangoLogAttr *attrs =
@@ -62,7 +62,7 @@ std::vector<Word> longWords(PangoLayout *layout) {
   Word word{0, 0, 0, 0};
   auto close = [&](const char *at) {
     word.endByte = static_cast<int>(at - text);
-    if (word.chars > SHORT_WORD_CHARS)
+    if (word.chars > shortWordChars)
       words.push_back(word);
     word.chars = 0;
   };
@@ -108,7 +108,7 @@ int widestLine(Gtk::Label &label) {
     return 0;
   Gdk::Rectangle area;
   monitor->get_workarea(area);
-  return area.get_width() - FRAME_PIXELS;
+  return area.get_width() - framePixels;
 }
 
 void wrapByWords(Gtk::Label &label) {
@@ -134,7 +134,7 @@ void splitItems(Gtk::Label &label, PangoLayout *layout,
     for (int i = word.firstChar; i < word.firstChar + word.chars;
          ++i, at = g_utf8_next_char(at), ++sinceSplit) {
       // Never inside a character that the eye sees as one.
-      if (sinceSplit < ITEM_CHARS || !attrs[i].is_cursor_position)
+      if (sinceSplit < itemChars || !attrs[i].is_cursor_position)
         continue;
       Pango::AttrInt split = Pango::Attribute::create_attr_fallback(true);
       split.set_start_index(static_cast<unsigned>(at - text));
@@ -151,7 +151,7 @@ void splitItems(Gtk::Label &label, PangoLayout *layout,
 void breakLongWords(Gtk::Label &label) {
   if (!label.get_line_wrap())
     return;
-  if (longestRun(label.get_text()) <= SHORT_WORD_CHARS) {
+  if (longestRun(label.get_text()) <= shortWordChars) {
     wrapByWords(label);
     return;
   }
@@ -167,7 +167,7 @@ void breakLongWords(Gtk::Label &label) {
     return;
   }
   label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  label.set_width_chars(NARROWEST_CHARS);
+  label.set_width_chars(narrowestChars);
   splitItems(label, layout->gobj(), words);
 }
 

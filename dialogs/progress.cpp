@@ -258,12 +258,7 @@ void Progress::showLater() {
 
 void Progress::showPending() {
   if (textPending) {
-    const Glib::ustring text = shownText(pendingText);
-    if (useMarkup(args, text))
-      label->set_markup(text);
-    else
-      label->set_text(text);
-    breakLongWords(*label);
+    showDialogText(*label, args, pendingText);
     textPending = false;
   }
   if (pendingPercent >= 0) {
