@@ -8,47 +8,15 @@
  * from the start; shown_ms is -1 when the program ended first, and status is
  * the exit status, or 128 + the signal that ended it. */
 #define _GNU_SOURCE
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-static double now_ms(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-/* A window that is gone before its owner can be asked is not the one. */
-static int ignore_x_error(Display *display, XErrorEvent *error) {
-  (void)display;
-  (void)error;
-  return 0;
-}
-
-static long window_pid(Display *display, Window window) {
-  Atom pid_atom = XInternAtom(display, "_NET_WM_PID", True);
-  if (pid_atom == None)
-    return -1;
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char *data = NULL;
-  long pid = -1;
-  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL,
-                         &type, &format, &count, &after, &data) == Success &&
-      data && count == 1)
-    pid = *(unsigned long *)data;
-  if (data)
-    XFree(data);
-  return pid;
-}
+#include "xwatch.h"
 
 static void write_line(int fd, const char *text) {
   size_t length = strlen(text);
@@ -94,7 +62,7 @@ int main(int argc, char **argv) {
     fprintf(stderr, "linewatch: cannot open display\n");
     return 2;
   }
-  XSetErrorHandler(ignore_x_error);
+  XSetErrorHandler(note_x_error);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, False);
   signal(SIGPIPE, SIG_IGN);
