@@ -7,6 +7,7 @@
 #include <glibmm/convert.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
+#include <gtk/gtk.h>
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/filefilter.h>
 
@@ -99,22 +100,36 @@ Glib::ustring joinPaths(const std::vector<std::string> &paths,
   return joined;
 }
 
-// The chooser sizes itself when it maps, over the default size that the frame
-// set. Setting the asked dimensions again after that makes them hold; a
-// dimension that was not asked for keeps the chooser's own choice.
-void keepDefaultSize(Gtk::FileChooserDialog &chooser) {
-  chooser.signal_map().connect(
-      [&chooser] {
-        int askedWidth = -1;
-        int askedHeight = -1;
-        chooser.get_default_size(askedWidth, askedHeight);
-        int width = 0;
-        int height = 0;
-        chooser.get_size(width, height);
-        chooser.resize(askedWidth > 0 ? askedWidth : width,
-                       askedHeight > 0 ? askedHeight : height);
-      },
-      true);
+// The chooser sets its own size (here 1096 x 822) whenever its widget says
+// that its default size changed: first while the window is being shown,
+// before it is placed, then again when it maps. Setting the asked size right
+// after each time makes it the size the window is centred for. A dimension
+// that was not asked for keeps the chooser's own choice; the toolkit keeps
+// the window no smaller than its content. The window is found from the
+// widget, as the signal also comes while the dialog is being destroyed.
+void holdAskedSize(GtkWidget *chooserWidget, gpointer) {
+  GtkWidget *toplevel = gtk_widget_get_toplevel(chooserWidget);
+  if (!GTK_IS_WINDOW(toplevel))
+    return;
+  GtkWindow *window = GTK_WINDOW(toplevel);
+  int askedWidth = -1;
+  int askedHeight = -1;
+  gtk_window_get_default_size(window, &askedWidth, &askedHeight);
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window, &width, &height);
+  gtk_window_resize(window, askedWidth > 0 ? askedWidth : width,
+                    askedHeight > 0 ? askedHeight : height);
+}
+
+void keepAskedSize(Gtk::FileChooserDialog &chooser) {
+  for (Gtk::Widget *child : chooser.get_content_area()->get_children()) {
+    GtkWidget *widget = child->gobj();
+    if (GTK_IS_FILE_CHOOSER_WIDGET(widget) &&
+        g_signal_lookup("default-size-changed", G_OBJECT_TYPE(widget)) != 0)
+      g_signal_connect_after(widget, "default-size-changed",
+                             G_CALLBACK(holdAskedSize), nullptr);
+  }
 }
 
 } // namespace
@@ -141,7 +156,7 @@ int runFileSelection(const Args &args) {
               args.save ? "Select a file to save" : "Select a file");
   if (args.width <= 0 && args.height <= 0)
     chooser.set_default_size(800, 500);
-  keepDefaultSize(chooser);
+  keepAskedSize(chooser);
   addCancelOk(chooser, args, args.save ? "_Save" : "_Open");
   chooser.set_select_multiple(args.multiple && !args.save);
   chooser.set_do_overwrite_confirmation(args.confirmOverwrite);

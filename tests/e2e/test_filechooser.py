@@ -295,23 +295,30 @@ def test_timeout_ends_the_run_over_the_toolkits_box(dialog, files, args,
 
 
 # The chooser sizes itself when it opens (here 1096 x 822); what is asked
-# must hold over that. A dimension not asked for keeps the chooser's own,
-# which is not the 800 x 500 of the fallback.
+# must hold over that, and the window must be centred for it. A dimension
+# not asked for keeps the chooser's own, which is not the 800 x 500 of the
+# fallback.
 @pytest.mark.parametrize("args, size", [
     ([], (800, 500)),
     (["--width=900", "--height=600"], (900, 600)),
     (["--width=900"], (900, None)),
     (["--width=-5", "--height=600"], (None, 600)),
+    (["--save", "--directory"], (800, 500)),
 ])
-def test_the_window_takes_the_asked_size(dialog, tmp_path, args, size):
+def test_the_window_takes_the_asked_size_centred(dialog, tmp_path, args,
+                                                 size):
     d = dialog(LOOK + args + ["--filename=%s" % tmp_path])
 
     def asked():
         return all(want is None or got == want
                    for want, got in zip(size, d.size()))
     d.wait_until(asked, "the size %r" % (size,))
-    for want, got, fallback in zip(size, d.size(), (800, 500)):
+    x, y, width, height = d.geometry()
+    for want, got, fallback in zip(size, (width, height), (800, 500)):
         if want is None:
             assert got != fallback
+    screen_width, screen_height = d.desktop.screen_size()
+    assert (x, y) == ((screen_width - width) // 2,
+                      (screen_height - height) // 2)
     d.key("Escape")
     answered(d, 1, b"")
