@@ -2,12 +2,15 @@
 // the chosen absolute paths on one line.
 #include "dialogs/filechooser.h"
 
+#include <functional>
 #include <string>
 
 #include <glibmm/convert.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
 #include <gtk/gtk.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/entrycompletion.h>
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/filefilter.h>
 
@@ -100,6 +103,16 @@ Glib::ustring joinPaths(const std::vector<std::string> &paths,
   return joined;
 }
 
+// Calls visit on widget and on every widget inside it, the toolkit's
+// internal ones included.
+void forEachWidget(Gtk::Widget &widget,
+                   const std::function<void(Gtk::Widget &)> &visit) {
+  visit(widget);
+  if (auto *container = dynamic_cast<Gtk::Container *>(&widget))
+    container->forall(
+        [&visit](Gtk::Widget &child) { forEachWidget(child, visit); });
+}
+
 // The chooser sets its own size (here 1096 x 822) whenever its widget says
 // that its default size changed: first while the window is being shown,
 // before it is placed, then again when it maps. Setting the asked size right
@@ -132,6 +145,27 @@ void keepAskedSize(Gtk::FileChooserDialog &chooser) {
   }
 }
 
+// The name field completes names from its folder. When that folder has
+// loaded while the field has the keyboard focus, the toolkit writes the
+// names' common start into it (the whole name of a folder's only file) as if
+// it had been typed, and Enter would answer that existing file. The save
+// chooser's field holds only what the script gave or the person types;
+// Tab still completes on request.
+void keepNameAsTyped(Gtk::FileChooserDialog &chooser) {
+  const GType nameFieldType = g_type_from_name("GtkFileChooserEntry");
+  if (nameFieldType == 0)
+    return;
+  forEachWidget(chooser, [nameFieldType](Gtk::Widget &widget) {
+    auto *field = dynamic_cast<Gtk::Entry *>(&widget);
+    if (!field || !G_TYPE_CHECK_INSTANCE_TYPE(widget.gobj(), nameFieldType))
+      return;
+    if (const Glib::RefPtr<Gtk::EntryCompletion> completion =
+            field->get_completion())
+      completion->signal_insert_prefix().connect(
+          [](const Glib::ustring &) { return true; }, false);
+  });
+}
+
 } // namespace
 
 FileFilterParts parseFileFilter(const Glib::ustring &text) {
@@ -162,6 +196,8 @@ int runFileSelection(const Args &args) {
   chooser.set_do_overwrite_confirmation(args.confirmOverwrite);
   addFilters(chooser, args.fileFilters);
   setInitialPlace(chooser, args);
+  if (args.save)
+    keepNameAsTyped(chooser);
   const int status = exitStatus(runFrame(chooser, args));
   if (status != 0)
     return status;

@@ -322,3 +322,41 @@ def test_the_window_takes_the_asked_size_centred(dialog, tmp_path, args,
                       (screen_height - height) // 2)
     d.key("Escape")
     answered(d, 1, b"")
+
+
+# Each fault below comes from a race between the toolkit and the keyboard
+# and shows in some runs only, so each case is run again.
+RUNS = 8
+
+
+# A hundred names that start alike: the folder loads late enough for the
+# fault to show in nearly every run.
+PHOTOS = ["photos/img%03d.jpg" % i for i in range(100)]
+
+
+@pytest.mark.parametrize("entries, shown, args", [
+    (["only.txt"], ["only.txt"], ["--save"]),
+    (PHOTOS, ["img000.jpg", "img001.jpg"],
+     ["--save", "--filename={folder}/photos"]),
+    (["only/"], ["only"], ["--save", "--directory"]),
+], ids=["one-file", "names-with-a-common-start", "one-folder"])
+def test_save_name_field_proposes_no_existing_name(dialog, tmp_path, entries,
+                                                   shown, args):
+    # The name field completes names from its folder, which may finish
+    # loading after the window has taken the keyboard focus. Nobody typed, so
+    # Enter, whether it comes before or after the folder has loaded, answers
+    # nothing.
+    for entry in entries:
+        path = tmp_path / entry
+        path.parent.mkdir(exist_ok=True)
+        path.mkdir() if entry.endswith("/") else path.write_bytes(b"")
+    args = [arg.format(folder=tmp_path) for arg in args]
+    for _ in range(RUNS):
+        d = dialog(LOOK + args, cwd=tmp_path)
+        d.window()
+        d.key("Return")
+        wait_listed(d, shown, shown)
+        time.sleep(0.3)
+        assert (d.running(), d.text("text")) == (True, "")
+        d.key("Escape")
+        answered(d, 1, b"")
