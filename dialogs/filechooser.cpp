@@ -13,6 +13,7 @@
 #include <gtkmm/entrycompletion.h>
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/filefilter.h>
+#include <gtkmm/revealer.h>
 
 #include "dialogs/frame.h"
 
@@ -166,6 +167,18 @@ void keepNameAsTyped(Gtk::FileChooserDialog &chooser) {
   });
 }
 
+// A bar of the chooser that slides in (the typed-location bar after Ctrl+L)
+// leaves its field without a window until the first frame of the slide,
+// though the field already has the keyboard focus: keys that come meanwhile
+// are lost, and the toolkit warns about each. The chooser's bars appear at
+// once instead.
+void showBarsAtOnce(Gtk::FileChooserDialog &chooser) {
+  forEachWidget(chooser, [](Gtk::Widget &widget) {
+    if (auto *bar = dynamic_cast<Gtk::Revealer *>(&widget))
+      bar->set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_NONE);
+  });
+}
+
 } // namespace
 
 FileFilterParts parseFileFilter(const Glib::ustring &text) {
@@ -198,6 +211,7 @@ int runFileSelection(const Args &args) {
   setInitialPlace(chooser, args);
   if (args.save)
     keepNameAsTyped(chooser);
+  showBarsAtOnce(chooser);
   const int status = exitStatus(runFrame(chooser, args));
   if (status != 0)
     return status;

@@ -360,3 +360,20 @@ def test_save_name_field_proposes_no_existing_name(dialog, tmp_path, entries,
         assert (d.running(), d.text("text")) == (True, "")
         d.key("Escape")
         answered(d, 1, b"")
+
+
+def test_keys_typed_right_after_ctrl_l_reach_the_location(dialog, files):
+    # Without --filename the chooser opens on its recent files, where the
+    # location bar is hidden until Ctrl+L brings it. The path follows at
+    # once, as from a quick hand.
+    path = "%s/b.png" % files
+    for _ in range(RUNS):
+        d = dialog(LOOK, cwd=files)
+        d.window()
+        d.focus()
+        d.desktop.xdotool("key", "--clearmodifiers", "--delay", "1", "ctrl+l",
+                          "type", "--delay", "15", path)
+        time.sleep(0.5)
+        assert d.text("text") == path
+        d.key("Return")
+        answered(d, 0, path.encode() + b"\n")
