@@ -126,14 +126,19 @@ void holdAskedSize(GtkWidget *chooserWidget, gpointer) {
   if (!GTK_IS_WINDOW(toplevel))
     return;
   GtkWindow *window = GTK_WINDOW(toplevel);
-  int askedWidth = -1;
-  int askedHeight = -1;
-  gtk_window_get_default_size(window, &askedWidth, &askedHeight);
-  int width = 0;
-  int height = 0;
-  gtk_window_get_size(window, &width, &height);
-  gtk_window_resize(window, askedWidth > 0 ? askedWidth : width,
-                    askedHeight > 0 ? askedHeight : height);
+  int width = -1;
+  int height = -1;
+  gtk_window_get_default_size(window, &width, &height);
+  // Reading the chooser's own size measures every widget of the window,
+  // so it is read only for a dimension that was not asked for.
+  if (width <= 0 || height <= 0) {
+    int ownWidth = 0;
+    int ownHeight = 0;
+    gtk_window_get_size(window, &ownWidth, &ownHeight);
+    width = width > 0 ? width : ownWidth;
+    height = height > 0 ? height : ownHeight;
+  }
+  gtk_window_resize(window, width, height);
 }
 
 void keepAskedSize(Gtk::FileChooserDialog &chooser) {
