@@ -349,7 +349,10 @@ def test_save_name_field_proposes_no_existing_name(dialog, tmp_path, entries,
     for entry in entries:
         path = tmp_path / entry
         path.parent.mkdir(exist_ok=True)
-        path.mkdir() if entry.endswith("/") else path.write_bytes(b"")
+        if entry.endswith("/"):
+            path.mkdir()
+        else:
+            path.write_bytes(b"")
     args = [arg.format(folder=tmp_path) for arg in args]
     for _ in range(RUNS):
         d = dialog(LOOK + args, cwd=tmp_path)
