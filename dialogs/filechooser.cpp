@@ -2,13 +2,18 @@
 // the chosen absolute paths on one line.
 #include "dialogs/filechooser.h"
 
+#include <functional>
 #include <string>
 
 #include <glibmm/convert.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
+#include <gtk/gtk.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/entrycompletion.h>
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/filefilter.h>
+#include <gtkmm/revealer.h>
 
 #include "dialogs/frame.h"
 
@@ -99,22 +104,84 @@ Glib::ustring joinPaths(const std::vector<std::string> &paths,
   return joined;
 }
 
-// The chooser sizes itself when it maps, over the default size that the frame
-// set. Setting the asked dimensions again after that makes them hold; a
-// dimension that was not asked for keeps the chooser's own choice.
-void keepDefaultSize(Gtk::FileChooserDialog &chooser) {
-  chooser.signal_map().connect(
-      [&chooser] {
-        int askedWidth = -1;
-        int askedHeight = -1;
-        chooser.get_default_size(askedWidth, askedHeight);
-        int width = 0;
-        int height = 0;
-        chooser.get_size(width, height);
-        chooser.resize(askedWidth > 0 ? askedWidth : width,
-                       askedHeight > 0 ? askedHeight : height);
-      },
-      true);
+// Calls visit on widget and on every widget inside it, the toolkit's
+// internal ones included.
+void forEachWidget(Gtk::Widget &widget,
+                   const std::function<void(Gtk::Widget &)> &visit) {
+  visit(widget);
+  if (auto *container = dynamic_cast<Gtk::Container *>(&widget))
+    container->forall(
+        [&visit](Gtk::Widget &child) { forEachWidget(child, visit); });
+}
+
+// The chooser sets its own size (here 1096 x 822) whenever its widget says
+// that its default size changed: first while the window is being shown,
+// before it is placed, then again when it maps. Setting the asked size right
+// after each time makes it the size the window is centred for. A dimension
+// that was not asked for keeps the chooser's own choice; the toolkit keeps
+// the window no smaller than its content. The window is found from the
+// widget, as the signal also comes while the dialog is being destroyed.
+void holdAskedSize(GtkWidget *chooserWidget, gpointer) {
+  GtkWidget *toplevel = gtk_widget_get_toplevel(chooserWidget);
+  if (!GTK_IS_WINDOW(toplevel))
+    return;
+  GtkWindow *window = GTK_WINDOW(toplevel);
+  int width = -1;
+  int height = -1;
+  gtk_window_get_default_size(window, &width, &height);
+  // Reading the chooser's own size measures every widget of the window,
+  // so it is read only for a dimension that was not asked for.
+  if (width <= 0 || height <= 0) {
+    int ownWidth = 0;
+    int ownHeight = 0;
+    gtk_window_get_size(window, &ownWidth, &ownHeight);
+    width = width > 0 ? width : ownWidth;
+    height = height > 0 ? height : ownHeight;
+  }
+  gtk_window_resize(window, width, height);
+}
+
+void keepAskedSize(Gtk::FileChooserDialog &chooser) {
+  for (Gtk::Widget *child : chooser.get_content_area()->get_children()) {
+    GtkWidget *widget = child->gobj();
+    if (GTK_IS_FILE_CHOOSER_WIDGET(widget) &&
+        g_signal_lookup("default-size-changed", G_OBJECT_TYPE(widget)) != 0)
+      g_signal_connect_after(widget, "default-size-changed",
+                             G_CALLBACK(holdAskedSize), nullptr);
+  }
+}
+
+// The name field completes names from its folder. When that folder has
+// loaded while the field has the keyboard focus, the toolkit writes the
+// names' common start into it (the whole name of a folder's only file) as if
+// it had been typed, and Enter would answer that existing file. The save
+// chooser's field holds only what the script gave or the person types;
+// Tab still completes on request.
+void keepNameAsTyped(Gtk::FileChooserDialog &chooser) {
+  const GType nameFieldType = g_type_from_name("GtkFileChooserEntry");
+  if (nameFieldType == 0)
+    return;
+  forEachWidget(chooser, [nameFieldType](Gtk::Widget &widget) {
+    auto *field = dynamic_cast<Gtk::Entry *>(&widget);
+    if (!field || !G_TYPE_CHECK_INSTANCE_TYPE(widget.gobj(), nameFieldType))
+      return;
+    if (const Glib::RefPtr<Gtk::EntryCompletion> completion =
+            field->get_completion())
+      completion->signal_insert_prefix().connect(
+          [](const Glib::ustring &) { return true; }, false);
+  });
+}
+
+// A bar of the chooser that slides in (the typed-location bar after Ctrl+L)
+// leaves its field without a window until the first frame of the slide,
+// though the field already has the keyboard focus: keys that come meanwhile
+// are lost, and the toolkit warns about each. The chooser's bars appear at
+// once instead.
+void showBarsAtOnce(Gtk::FileChooserDialog &chooser) {
+  forEachWidget(chooser, [](Gtk::Widget &widget) {
+    if (auto *bar = dynamic_cast<Gtk::Revealer *>(&widget))
+      bar->set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_NONE);
+  });
 }
 
 } // namespace
@@ -141,12 +208,15 @@ int runFileSelection(const Args &args) {
               args.save ? "Select a file to save" : "Select a file");
   if (args.width <= 0 && args.height <= 0)
     chooser.set_default_size(800, 500);
-  keepDefaultSize(chooser);
+  keepAskedSize(chooser);
   addCancelOk(chooser, args, args.save ? "_Save" : "_Open");
   chooser.set_select_multiple(args.multiple && !args.save);
   chooser.set_do_overwrite_confirmation(args.confirmOverwrite);
   addFilters(chooser, args.fileFilters);
   setInitialPlace(chooser, args);
+  if (args.save)
+    keepNameAsTyped(chooser);
+  showBarsAtOnce(chooser);
   const int status = exitStatus(runFrame(chooser, args));
   if (status != 0)
     return status;

@@ -107,6 +107,10 @@ class Desktop:
         self.processes.clear()
         shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
+    def screen_size(self):
+        width, height = self.xdotool("getdisplaygeometry").split()
+        return int(width), int(height)
+
     def xdotool(self, *args):
         result = subprocess.run(["xdotool", *args], env=self.env,
                                 capture_output=True, text=True, timeout=30)
@@ -290,12 +294,16 @@ class Dialog:
     def title(self):
         return self.desktop.xdotool("getwindowname", self.window_id())
 
-    def size(self):
-        """The window's width and height on screen."""
+    def geometry(self):
+        """The window's x, y, width and height on screen."""
         out = self.desktop.xdotool("getwindowgeometry", "--shell",
                                    self.window_id())
         fields = dict(line.split("=", 1) for line in out.splitlines())
-        return int(fields["WIDTH"]), int(fields["HEIGHT"])
+        return tuple(int(fields[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def size(self):
+        """The window's width and height on screen."""
+        return self.geometry()[2:]
 
     def resizable(self):
         """False when the window's size hints pin it to one size."""

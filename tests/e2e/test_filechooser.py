@@ -295,23 +295,88 @@ def test_timeout_ends_the_run_over_the_toolkits_box(dialog, files, args,
 
 
 # The chooser sizes itself when it opens (here 1096 x 822); what is asked
-# must hold over that. A dimension not asked for keeps the chooser's own,
-# which is not the 800 x 500 of the fallback.
+# must hold over that, and the window must be centred for it. A dimension
+# not asked for keeps the chooser's own, which is not the 800 x 500 of the
+# fallback.
 @pytest.mark.parametrize("args, size", [
     ([], (800, 500)),
     (["--width=900", "--height=600"], (900, 600)),
     (["--width=900"], (900, None)),
     (["--width=-5", "--height=600"], (None, 600)),
+    (["--save", "--directory"], (800, 500)),
 ])
-def test_the_window_takes_the_asked_size(dialog, tmp_path, args, size):
+def test_the_window_takes_the_asked_size_centred(dialog, tmp_path, args,
+                                                 size):
     d = dialog(LOOK + args + ["--filename=%s" % tmp_path])
 
     def asked():
         return all(want is None or got == want
                    for want, got in zip(size, d.size()))
     d.wait_until(asked, "the size %r" % (size,))
-    for want, got, fallback in zip(size, d.size(), (800, 500)):
+    x, y, width, height = d.geometry()
+    for want, got, fallback in zip(size, (width, height), (800, 500)):
         if want is None:
             assert got != fallback
+    screen_width, screen_height = d.desktop.screen_size()
+    assert (x, y) == ((screen_width - width) // 2,
+                      (screen_height - height) // 2)
     d.key("Escape")
     answered(d, 1, b"")
+
+
+# Each fault below comes from a race between the toolkit and the keyboard
+# and shows in some runs only, so each case is run again.
+RUNS = 8
+
+
+# A hundred names that start alike: the folder loads late enough for the
+# fault to show in nearly every run.
+PHOTOS = ["photos/img%03d.jpg" % i for i in range(100)]
+
+
+@pytest.mark.parametrize("entries, shown, args", [
+    (["only.txt"], ["only.txt"], ["--save"]),
+    (PHOTOS, ["img000.jpg", "img001.jpg"],
+     ["--save", "--filename={folder}/photos"]),
+    (["only/"], ["only"], ["--save", "--directory"]),
+], ids=["one-file", "names-with-a-common-start", "one-folder"])
+def test_save_name_field_proposes_no_existing_name(dialog, tmp_path, entries,
+                                                   shown, args):
+    # The name field completes names from its folder, which may finish
+    # loading after the window has taken the keyboard focus. Nobody typed, so
+    # Enter, whether it comes before or after the folder has loaded, answers
+    # nothing.
+    for entry in entries:
+        path = tmp_path / entry
+        path.parent.mkdir(exist_ok=True)
+        if entry.endswith("/"):
+            path.mkdir()
+        else:
+            path.write_bytes(b"")
+    args = [arg.format(folder=tmp_path) for arg in args]
+    for _ in range(RUNS):
+        d = dialog(LOOK + args, cwd=tmp_path)
+        d.window()
+        d.key("Return")
+        wait_listed(d, shown, shown)
+        time.sleep(0.3)
+        assert (d.running(), d.text("text")) == (True, "")
+        d.key("Escape")
+        answered(d, 1, b"")
+
+
+def test_keys_typed_right_after_ctrl_l_reach_the_location(dialog, files):
+    # Without --filename the chooser opens on its recent files, where the
+    # location bar is hidden until Ctrl+L brings it. The path follows at
+    # once, as from a quick hand.
+    path = "%s/b.png" % files
+    for _ in range(RUNS):
+        d = dialog(LOOK, cwd=files)
+        d.window()
+        d.focus()
+        d.desktop.xdotool("key", "--clearmodifiers", "--delay", "1", "ctrl+l",
+                          "type", "--delay", "15", path)
+        time.sleep(0.5)
+        assert d.text("text") == path
+        d.key("Return")
+        answered(d, 0, path.encode() + b"\n")
